@@ -1,0 +1,40 @@
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#if HARBORLITE_TEST_APPLICATION == 2
+#include <QApplication>
+#elif HARBORLITE_TEST_APPLICATION == 1
+#include <QCoreApplication>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+// Every test executable starts here, so that however it is run (through CTest
+// or by hand) no test can reach the real home: HOME is an empty folder of the
+// build tree, the XDG folders follow it and Qt's runtime folder lives there too.
+// Layers whose tests need queued calls or painting get an application object on
+// the main thread for the whole run, like the application's own.
+int main(int argc, char** argv)
+{
+    const QString home = QStringLiteral(HARBORLITE_TEST_HOME);
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        qunsetenv(name);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    testing::InitGoogleTest(&argc, argv);
+#if HARBORLITE_TEST_APPLICATION == 2
+    QApplication application(argc, argv);
+#elif HARBORLITE_TEST_APPLICATION == 1
+    QCoreApplication application(argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}
