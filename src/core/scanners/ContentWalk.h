@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <sys/types.h>
+#include <utility>
+
+namespace harborlite {
+
+// One entry met by a ContentWalk.
+struct ContentEntry {
+    enum class Kind { file, folder, package, link, other };
+
+    Kind kind = Kind::other;
+    QString path;
+    QString name;
+    // Read for files and packages only (the entry itself, links not followed).
+    qint64 size = 0;
+    qint64 allocatedSize = 0;
+    qint64 accessedMSecs = 0;
+    qint64 modifiedMSecs = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    QDateTime accessed() const { return QDateTime::fromMSecsSinceEpoch(accessedMSecs, Qt::UTC); }
+    QDateTime modified() const { return QDateTime::fromMSecsSinceEpoch(modifiedMSecs, Qt::UTC); }
+};
+
+// The deep enumeration of the content scanners' roots: depth first, each
+// folder's entries in byte order of their names, every entry visited before
+// the next sibling. Hidden entries (and everything below a hidden folder) are
+// skipped, symbolic links are reported but never followed, packages are
+// reported but never entered, unreadable folders are passed over. A folder
+// reached a second time (a bind mount of a parent, overlapping roots) is not
+// entered again for the life of the walk. Names that do not survive the trip
+// to text and back are left out: a path built from them would name another file.
+class ContentWalk {
+public:
+    // Answers whether to enter a folder; ignored for every other kind.
+    using Visitor = std::function<bool(const ContentEntry&)>;
+
+    explicit ContentWalk(std::function<bool()> isCancelled);
+
+    // Walks the folder at `root` (a link to a folder is followed for the root
+    // only); isCancelled is polled before every entry. False once cancelled.
+    bool walk(const QString& root, const Visitor& visit);
+
+    // Whether something is at the path, following symbolic links.
+    static bool exists(const QString& path);
+    // A folder the system shows as one file: an application, a bundle, a media
+    // library or a document package, told by its extension (any case).
+    static bool isPackage(const QString& name);
+    // Deeper folders are passed over: each level holds a descriptor open.
+    static constexpr int maxDepth = 192;
+
+private:
+    bool enter(int fd);
+
+    std::function<bool()> isCancelled_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+} // namespace harborlite
