@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+
+// A paint device of a given device pixel ratio that draws nothing and counts
+// what is asked of it: pictures copied one to one onto device pixels,
+// pictures scaled on the way, antialiased shapes (paths, polygons, ellipses,
+// lines) and plain rectangles. A picture served from a cache shows as copies
+// alone; one drawn afresh shows its shapes or its scaling.
+class PaintRecorder : public QPaintDevice {
+public:
+    struct Counts {
+        int copies = 0;
+        int scaled = 0;
+        int shapes = 0;
+        int rects = 0;
+    };
+
+    PaintRecorder(QSize logicalSize, qreal ratio)
+        : size_(logicalSize)
+        , ratio_(ratio)
+        , engine_(*this)
+    {
+    }
+    ~PaintRecorder() override = default;
+
+    const Counts& counts() const { return counts_; }
+    void reset() { counts_ = {}; }
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDevicePixelRatio:
+            return int(ratio_);
+        case PdmDevicePixelRatioScaled:
+            return int(ratio_ * devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(PaintRecorder& owner)
+            : QPaintEngine(AllFeatures)
+            , owner_(owner)
+        {
+        }
+
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        Type type() const override { return User; }
+
+        void drawPixmap(const QRectF& r, const QPixmap&, const QRectF& sr) override { picture(r, sr.size()); }
+        void drawImage(const QRectF& r, const QImage&, const QRectF& sr, Qt::ImageConversionFlags) override
+        {
+            picture(r, sr.size());
+        }
+        void drawTiledPixmap(const QRectF& r, const QPixmap& pixmap, const QPointF&) override
+        {
+            picture(QRectF(r.topLeft(), QSizeF(pixmap.size())), pixmap.size());
+        }
+        void drawPath(const QPainterPath&) override { ++owner_.counts_.shapes; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++owner_.counts_.shapes; }
+        void drawEllipse(const QRectF&) override { ++owner_.counts_.shapes; }
+        void drawLines(const QLineF*, int) override { ++owner_.counts_.shapes; }
+        void drawPoints(const QPointF*, int) override { ++owner_.counts_.shapes; }
+        void drawRects(const QRectF*, int) override { ++owner_.counts_.rects; }
+        void drawRects(const QRect*, int) override { ++owner_.counts_.rects; }
+
+    private:
+        void picture(const QRectF& target, const QSizeF& source)
+        {
+            const QSizeF onDevice = painter()->deviceTransform().mapRect(target).size();
+            ++(onDevice == source ? owner_.counts_.copies : owner_.counts_.scaled);
+        }
+
+        PaintRecorder& owner_;
+    };
+
+    QSize size_;
+    qreal ratio_;
+    mutable Engine engine_;
+    Counts counts_;
+};
