@@ -65,8 +65,8 @@ protected:
 
     std::unique_ptr<TrayItem> makeTray(QList<MaintenanceTask> tasks = someTasks())
     {
-        return std::make_unique<TrayItem>(
-            model(), [this] { return trayAvailable; }, std::move(tasks));
+        return std::make_unique<TrayItem>(model(), TrayHosts{[this] { return trayAvailable; }, std::nullopt},
+                                          std::move(tasks));
     }
 
     std::unique_ptr<MenuBarPanel> makePanel(QList<MaintenanceTask> tasks = someTasks())
