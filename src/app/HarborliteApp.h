@@ -34,7 +34,7 @@ public:
     struct Setup {
         AppModel::Setup model;
         RootView::Setup root;
-        TrayItem::Availability tray = TrayItem::systemTray();
+        TrayHosts tray = TrayHosts::desktop();
         // The tasks the tray panel's menu runs.
         QList<MaintenanceTask> maintenanceTasks = MaintenanceService().tasks();
     };

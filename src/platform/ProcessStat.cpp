@@ -30,14 +30,15 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text)
             stat.state = word.front();
             continue;
         }
-        if (index != 11 && index != 12 && index != 19 && index != 21) {
+        if (index != 6 && index != 11 && index != 12 && index != 19 && index != 21) {
             continue;
         }
         const std::optional<quint64> value = toUnsigned(word);
         if (!value) {
             return std::nullopt;
         }
-        (index == 11       ? stat.userTicks
+        (index == 6        ? stat.flags
+             : index == 11 ? stat.userTicks
              : index == 12 ? stat.systemTicks
              : index == 19 ? stat.startTime
                            : stat.residentPages) = *value;

@@ -14,6 +14,8 @@ struct ProcessStat {
     // view into the text that was parsed.
     std::string_view command;
     char state = 0;
+    // The kernel's flags for the task (field 9).
+    quint64 flags = 0;
     // Processor time in clock ticks, user and system mode (fields 14 and 15).
     quint64 userTicks = 0;
     quint64 systemTicks = 0;
@@ -22,6 +24,13 @@ struct ProcessStat {
     quint64 startTime = 0;
     // Resident set size in pages (field 24).
     quint64 residentPages = 0;
+
+    // A thread of the kernel's own (kthreadd and its workers): it has no
+    // program and no memory of its own.
+    bool isKernelThread() const { return (flags & kKernelThreadFlag) != 0; }
+
+    // PF_KTHREAD of the kernel's sched.h.
+    static constexpr quint64 kKernelThreadFlag = 0x00200000;
 };
 
 // None when the text is not a stat line. The command name may hold blanks and

@@ -32,7 +32,7 @@ protected:
         setup.model = fixture.setup();
         setup.root.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
         setup.root.bannerWait = [](QObject*, std::function<void()>) {};
-        setup.tray = [this] { return trayAvailable; };
+        setup.tray = {[this] { return trayAvailable; }, std::nullopt};
         return std::make_unique<HarborliteApp>(fixture.defaults, std::move(setup));
     }
 };

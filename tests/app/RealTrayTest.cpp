@@ -1,5 +1,8 @@
+#include "support/FakeStatusNotifierHost.h"
 #include "support/FixtureTree.h"
+#include "support/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -116,8 +119,13 @@ protected:
         made.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         made.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         made.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        // The tray is the X one on this display, not a session bus's.
+        // The tray is the X one on this display, or a host on the test's own
+        // bus; never the desktop's session bus.
         made.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        if (!busAddress.isEmpty()) {
+            made.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+            made.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        }
         made.remove(QStringLiteral("WAYLAND_DISPLAY"));
         made.remove(QStringLiteral("QT_QPA_PLATFORM"));
         return made;
@@ -265,6 +273,7 @@ protected:
     }
 
     FixtureTree tree;
+    QString busAddress;
     QString home;
     QString runtime;
     QString display;
@@ -305,4 +314,39 @@ TEST_F(RealTrayTest, AfterTheTrayStartsAgainAClickOnItsNewIconOpensThePanel)
     ASSERT_TRUE(opened) << "no panel opened";
     EXPECT_NE(opened->icon.id, first->id);
     expectUnder(*opened);
+}
+
+TEST_F(RealTrayTest, WhereAStatusNotifierHostAnswersTheReadingsStandInTheItemsLabel)
+{
+    if (!harborlite::test::PrivateBus::isInstalled()) {
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    }
+    const harborlite::test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "the private bus did not start";
+    harborlite::test::FakeStatusNotifierHost host(bus.address());
+    ASSERT_TRUE(host.start());
+    busAddress = bus.address();
+    start(program, kProgram, {});
+
+    QElapsedTimer clock;
+    clock.start();
+    QString label;
+    // The bus's messages wait while the program runs; each poll handles them.
+    while (clock.elapsed() < kWaitMilliseconds && !program.waitForFinished(kPollMilliseconds)) {
+        QCoreApplication::processEvents();
+        if (!host.items().isEmpty()) {
+            label = host.read(host.items().constFirst(), QStringLiteral("XAyatanaLabel")).toString();
+        }
+        // The first sample gives every figure.
+        if (label.split(QStringLiteral(u" \u00B7 ")).size() == 3 && !label.contains(QStringLiteral(u"\u2014"))) {
+            break;
+        }
+    }
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    ASSERT_EQ(host.items().size(), 1);
+    // The default monitors of the label: processor, memory, network.
+    const QStringList figures = label.split(QStringLiteral(u" \u00B7 "));
+    ASSERT_EQ(figures.size(), 3) << label.toStdString();
+    EXPECT_TRUE(figures[0].endsWith(QLatin1Char('%'))) << label.toStdString();
+    EXPECT_TRUE(figures[2].endsWith(QStringLiteral("/s"))) << label.toStdString();
 }

@@ -17,21 +17,27 @@ using harborlite::test::FixtureTree;
 
 namespace {
 
-QByteArray statLine(qint32 pid, const QByteArray& command, quint64 ticks, quint64 start, quint64 pages)
+// The kernel's flags of a task it runs itself (PF_KTHREAD among others), as kthreadd has them.
+constexpr quint64 kKernelThreadFlags = 0x208040;
+
+QByteArray statLine(qint32 pid, const QByteArray& command, quint64 ticks, quint64 start, quint64 pages,
+                    quint64 flags = 0x400100)
 {
     // utime carries all the ticks; stime is 0.
-    return QByteArray::number(pid) + " (" + command + ") S 1 1 1 0 -1 0 0 0 0 0 " + QByteArray::number(ticks)
-        + " 0 0 0 20 0 1 0 " + QByteArray::number(start) + " 1000 " + QByteArray::number(pages) + " 0\n";
+    return QByteArray::number(pid) + " (" + command + ") S 1 1 1 0 -1 " + QByteArray::number(flags) + " 0 0 0 0 "
+        + QByteArray::number(ticks) + " 0 0 0 20 0 1 0 " + QByteArray::number(start) + " 1000 "
+        + QByteArray::number(pages) + " 0\n";
 }
 
 // A proc tree whose processes change during the pause between the readings.
 class ProcessServiceTest : public ::testing::Test {
 protected:
-    void process(qint32 pid, const QByteArray& command, quint64 ticks, quint64 start = 1000, quint64 pages = 1)
+    void process(qint32 pid, const QByteArray& command, quint64 ticks, quint64 start = 1000, quint64 pages = 1,
+                 quint64 flags = 0x400100)
     {
         const QString relative = QStringLiteral("proc/%1/stat").arg(pid);
         QFile::remove(tree.path(relative));
-        tree.file(relative, statLine(pid, command, ticks, start, pages));
+        tree.file(relative, statLine(pid, command, ticks, start, pages, flags));
     }
 
     void gone(qint32 pid) { QDir(tree.path(QStringLiteral("proc/%1").arg(pid))).removeRecursively(); }
@@ -101,6 +107,26 @@ TEST_F(ProcessServiceTest, RecentTicksBusiestFirstWithTiesInPidOrder)
     EXPECT_EQ(processes[6].cpu, 0.0);
     EXPECT_FALSE(processes[0].isApplication);
     EXPECT_EQ(processes[0].bundleID, std::nullopt);
+}
+
+TEST_F(ProcessServiceTest, TheKernelsOwnThreadsAreLeftOut)
+{
+    process(2, "kthreadd", 5, 3, 0, kKernelThreadFlags);
+    process(61, "kworker/3:1-events", 100, 75, 0, kKernelThreadFlags | 0x4000020);
+    process(700, "editor", 10, 900, 2048);
+    // A process of no resident memory of its own is still a process.
+    process(701, "sleeper", 0, 950, 0);
+
+    const QList<RunningProcess> processes =
+        service([&] {
+            process(2, "kthreadd", 5 + 40, 3, 0, kKernelThreadFlags);
+            process(61, "kworker/3:1-events", 100 + 300, 75, 0, kKernelThreadFlags | 0x4000020);
+            process(700, "editor", 10 + 20, 900, 2048);
+        }).topProcesses(10);
+
+    EXPECT_EQ(pids(processes), (QList<qint32>{700, 701}));
+    ASSERT_EQ(processes.size(), 2);
+    EXPECT_EQ(processes[0].name, QStringLiteral("editor"));
 }
 
 TEST_F(ProcessServiceTest, LimitCutsTheList)

@@ -102,6 +102,25 @@ TEST(KernelCounters, UptimeIsTheFirstNumber)
     EXPECT_EQ(parseUptime(""), std::nullopt);
 }
 
+TEST(KernelCounters, ProcessStatTellsTheKernelsOwnThreadsByTheirFlag)
+{
+    const struct {
+        const char* line;
+        bool kernelThread;
+    } rows[] = {
+        {"2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0 18446744073709551615", true},
+        {"61 (kworker/3:1-events) I 2 0 0 0 -1 69238880 0 0 0 0 9 31 0 0 20 0 1 0 75 0 0 18446744073709551615", true},
+        {"1 (systemd) S 0 1 1 0 -1 4194560 9 0 0 0 52 30 0 0 20 0 1 0 4 1048576 3000 18446744073709551615", false},
+        {"900 (a (2097152) b) S 1 900 900 0 -1 4194304 0 0 0 0 1 1 0 0 20 0 1 0 9 9 5 9", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::optional<ProcessStat> stat = parseProcessStat(row.line);
+        ASSERT_TRUE(stat.has_value());
+        EXPECT_EQ(stat->isKernelThread(), row.kernelThread);
+    }
+}
+
 TEST(KernelCounters, ProcessStatCountsFieldsAfterTheLastParenthesis)
 {
     const std::string text = "4242 (tricky) name) (x) S 1 4242 4242 0 -1 4194560 100 0 0 0 "
@@ -114,6 +133,8 @@ TEST(KernelCounters, ProcessStatCountsFieldsAfterTheLastParenthesis)
     EXPECT_EQ(stat->systemTicks, 75u);
     EXPECT_EQ(stat->startTime, 987654u);
     EXPECT_EQ(stat->residentPages, 512u);
+    EXPECT_EQ(stat->flags, 4194560u);
+    EXPECT_FALSE(stat->isKernelThread());
 
     EXPECT_FALSE(parseProcessStat("4242 (short) S 1 2 3").has_value());
     EXPECT_FALSE(parseProcessStat("no parentheses at all").has_value());

@@ -45,7 +45,7 @@ TEST(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow)
 {
     test::TrayFixture fixture;
     AppModel& model = fixture.makeTrayedModel();
-    TrayItem tray(model, [] { return true; }, {});
+    TrayItem tray(model, {[] { return true; }, std::nullopt}, {});
     ASSERT_TRUE(tray.isInserted());
     MenuBarPanel panel(model, {});
     WidgetsView widgets(model);

@@ -11,11 +11,13 @@
 namespace harborlite::test {
 
 // A window fixture whose process samples are the test's list, counted as they
-// are asked for, and whose maintenance runs are recorded by task id.
+// are asked for, whose system samples are the test's latest snapshot and whose
+// maintenance runs are recorded by task id.
 struct TrayFixture : WindowFixture {
     struct Services {
         QMutex mutex;
         QList<RunningProcess> processes;
+        SystemSnapshot sample;
         QStringList maintenance;
         std::atomic<int> processSamples = 0;
     };
@@ -24,6 +26,14 @@ struct TrayFixture : WindowFixture {
     AppModel::Setup trayedSetup()
     {
         AppModel::Setup made = setup();
+        services->sample = snapshot;
+        made.engine.makeSampler = [services = services, samples = samples] {
+            return ModelEngine::Sampler([services, samples] {
+                ++*samples;
+                const QMutexLocker lock(&services->mutex);
+                return services->sample;
+            });
+        };
         made.engine.topProcesses = [services = services](int limit) {
             ++services->processSamples;
             const QMutexLocker lock(&services->mutex);
@@ -47,6 +57,18 @@ struct TrayFixture : WindowFixture {
     {
         const QMutexLocker lock(&services->mutex);
         services->processes = std::move(processes);
+    }
+
+    // Takes a system sample of `sample` and waits until the model holds it.
+    void sampleSystem(const SystemSnapshot& sample)
+    {
+        {
+            const QMutexLocker lock(&services->mutex);
+            services->sample = sample;
+        }
+        model->refreshSnapshot();
+        waitFor([&] { return model->snapshot() == sample; });
+        settle();
     }
 
     QStringList maintenanceRuns()

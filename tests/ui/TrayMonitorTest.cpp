@@ -65,8 +65,8 @@ protected:
 
     std::unique_ptr<TrayItem> makeTray(QList<MaintenanceTask> tasks = someTasks())
     {
-        return std::make_unique<TrayItem>(
-            model(), [this] { return trayAvailable; }, std::move(tasks));
+        return std::make_unique<TrayItem>(model(), TrayHosts{[this] { return trayAvailable; }, std::nullopt},
+                                          std::move(tasks));
     }
 
     std::unique_ptr<MenuBarPanel> makePanel(QList<MaintenanceTask> tasks = someTasks())
@@ -122,7 +122,7 @@ TEST(MenuBarPanel, PresentationRules)
     EXPECT_FALSE(MenuBarPanel::task(someTasks(), QStringLiteral("missing")).has_value());
 }
 
-TEST(MenuBarPanel, PlacementUnderTheIconInsideTheScreenElseAtTheTopRight)
+TEST(MenuBarPanel, PlacementUnderTheIconKeepsTheGapToTheScreensEdgesElseAtTheTopRight)
 {
     const QRect screen(0, 0, 1280, 800);
     const QSize size(348, 500);
@@ -130,21 +130,36 @@ TEST(MenuBarPanel, PlacementUnderTheIconInsideTheScreenElseAtTheTopRight)
     const struct {
         const char* name;
         QRect tray;
+        QRect screen;
         QPoint expected;
     } rows[] = {
-        {"centred under the icon", QRect(600, 0, 24, 24), QPoint(611 - 174, 24 + gap)},
-        {"kept inside the right edge", QRect(1250, 0, 24, 24), QPoint(1280 - 348, 24 + gap)},
-        {"kept inside the left edge", QRect(2, 0, 24, 24), QPoint(0, 24 + gap)},
-        {"above an icon at the bottom", QRect(600, 776, 24, 24), QPoint(611 - 174, 776 - gap - 500)},
-        {"no icon place: the top-right corner", QRect(), QPoint(1280 - gap - 348, gap)},
+        {"centred under the icon", QRect(600, 0, 24, 24), screen, QPoint(611 - 174, 24 + gap)},
+        {"the gap to the right edge", QRect(1250, 0, 24, 24), screen, QPoint(1280 - gap - 348, 24 + gap)},
+        {"the gap to the left edge", QRect(2, 0, 24, 24), screen, QPoint(gap, 24 + gap)},
+        {"above an icon at the bottom", QRect(600, 776, 24, 24), screen, QPoint(611 - 174, 776 - gap - 500)},
+        {"above an icon in the bottom-right corner", QRect(1256, 776, 24, 24), screen,
+         QPoint(1280 - gap - 348, 776 - gap - 500)},
+        {"below only with the gap under it too", QRect(600, 566, 24, 24), QRect(0, 0, 1280, 1100),
+         QPoint(611 - 174, 566 - gap - 500)},
+        {"under a top panel outside the available area", QRect(1250, 0, 24, 24), QRect(0, 24, 1280, 776),
+         QPoint(1280 - gap - 348, 24 + gap)},
+        {"a second screen's right edge", QRect(2540, 0, 24, 24), QRect(1280, 0, 1280, 800),
+         QPoint(2560 - gap - 348, 24 + gap)},
+        {"a screen barely wider than the panel shares what room is left", QRect(10, 0, 24, 24), QRect(0, 0, 352, 800),
+         QPoint(2, 24 + gap)},
+        {"no icon place: the top-right corner", QRect(), screen, QPoint(1280 - gap - 348, gap)},
+        {"no icon place on a screen not at the origin", QRect(), QRect(1280, 0, 1024, 768),
+         QPoint(1280 + 1024 - gap - 348, gap)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MenuBarPanel::placement(row.tray, size, screen), row.expected);
+        const QPoint placed = MenuBarPanel::placement(row.tray, size, row.screen);
+        EXPECT_EQ(placed, row.expected);
+        // Never over the icon.
+        EXPECT_FALSE(QRect(placed, size).intersects(row.tray));
     }
-    // A screen not at the origin, and one shorter than the panel.
-    EXPECT_EQ(MenuBarPanel::placement(QRect(), size, QRect(1280, 0, 1024, 768)), QPoint(1280 + 1024 - gap - 348, gap));
-    EXPECT_EQ(MenuBarPanel::placement(QRect(600, 200, 24, 24), size, QRect(0, 0, 1280, 400)).y(), 0);
+    // A screen shorter than the panel shows it from its top.
+    EXPECT_EQ(MenuBarPanel::placement(QRect(600, 200, 24, 24), size, QRect(0, 0, 1280, 400)), QPoint(611 - 174, 0));
 }
 
 TEST(PanelMonitorRow, SparklineShowsTheLast24ValuesAndNeedsTwo)

@@ -70,7 +70,8 @@ std::optional<qint32> pidOf(const char* name)
     return pid;
 }
 
-// Every process under the proc root, in pid order; names only when asked.
+// Every process under the proc root but the kernel's threads, in pid order;
+// names only when asked.
 std::vector<Reading> readProcesses(const QString& procRoot, bool withNames)
 {
     std::vector<Reading> readings;
@@ -100,7 +101,8 @@ std::vector<Reading> readProcesses(const QString& procRoot, bool withNames)
             continue;
         }
         const std::optional<platform::ProcessStat> stat = platform::parseProcessStat({buffer, std::size_t(count)});
-        if (!stat) {
+        // The kernel's own threads are no processes a user runs or can quit.
+        if (!stat || stat->isKernelThread()) {
             continue;
         }
         Reading reading{*pid, stat->startTime, stat->userTicks + stat->systemTicks, stat->residentPages, {}};

@@ -37,9 +37,9 @@ public:
                             platform::RunningApplications running = platform::runningApplications());
 
     // At most `limit` processes, busiest first; equally busy ones in pid
-    // order. Blocks for the pause. Never fails: an unreadable proc root gives
-    // an empty list, and a process that ends between the readings is left out.
-    // Only the processes kept are looked up among the applications.
+    // order. The kernel's own threads are left out, as Linux monitors do. Blocks for the pause. Never fails: an
+    // unreadable proc root gives an empty list, and a process that ends between the readings is left out. Only the
+    // processes kept are looked up among the applications.
     QList<RunningProcess> topProcesses(int limit) const;
 
     // Whether a quit request may reach the process: an application when it

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace harborlite {
 
 namespace {
@@ -17,14 +19,19 @@ constexpr qreal kMarkThickness = 0.24;
 
 } // namespace
 
+void paintBrandTile(QPainter& painter, const QRectF& tile)
+{
+    painter.fillPath(Shapes::roundedRect(tile, kCornerShare * std::min(tile.width(), tile.height())),
+                     Palette::accentGradient(tile, Appearance::light));
+}
+
 QImage brandIconImage(int side)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile(0, 0, side, side);
-    painter.fillPath(Shapes::roundedRect(tile, kCornerShare * side), Palette::accentGradient(tile, Appearance::light));
+    paintBrandTile(painter, QRectF(0, 0, side, side));
     const qreal mark = kMarkShare * side;
     BrandMark::paint(painter, QRectF((side - mark) / 2, (side - mark) / 2, mark, mark), kMarkThickness, Qt::white);
     return image;

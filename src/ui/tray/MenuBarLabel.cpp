@@ -18,13 +18,28 @@ std::vector<MonitorKind> kinds(const std::vector<MonitorKind>& chosen)
     return shown;
 }
 
-QString summary(const std::vector<MonitorKind>& kinds, const MonitorInputs& inputs)
+std::vector<MonitorReading> readings(const std::vector<MonitorKind>& kinds, const MonitorInputs& inputs)
+{
+    std::vector<MonitorReading> made;
+    made.reserve(kinds.size());
+    for (const MonitorKind kind : kinds) {
+        made.push_back(monitorReading(kind, inputs));
+    }
+    return made;
+}
+
+QString summary(const std::vector<MonitorReading>& readings)
 {
     QStringList parts;
-    for (const MonitorKind kind : kinds) {
-        parts.append(monitorReading(kind, inputs).compact);
+    for (const MonitorReading& reading : readings) {
+        parts.append(reading.compact);
     }
     return parts.join(QStringLiteral(u" \u00B7 "));
+}
+
+QString summary(const std::vector<MonitorKind>& kinds, const MonitorInputs& inputs)
+{
+    return summary(readings(kinds, inputs));
 }
 
 } // namespace harborlite::MenuBarLabel

@@ -9,9 +9,9 @@
 
 namespace harborlite {
 
-// What the tray item says of the machine. A tray shows an icon only, so the
-// label's text, the compact readings of the chosen monitors, is the icon's
-// tool tip.
+// What the tray item says of the machine: the compact readings of the chosen
+// monitors, beside the icon where the tray shows a label, and always as the
+// icon's tool tip.
 namespace MenuBarLabel {
 
 inline constexpr size_t kMaximumKinds = 4;
@@ -19,7 +19,11 @@ inline constexpr size_t kMaximumKinds = 4;
 // The chosen kinds without processes, in order, then cut to the first four.
 std::vector<MonitorKind> kinds(const std::vector<MonitorKind>& chosen);
 
-// The compact readings of `kinds` joined by " · "; empty for no kinds.
+// The reading of each of `kinds`, in order.
+std::vector<MonitorReading> readings(const std::vector<MonitorKind>& kinds, const MonitorInputs& inputs);
+
+// The compact readings joined by " · "; empty for none.
+QString summary(const std::vector<MonitorReading>& readings);
 QString summary(const std::vector<MonitorKind>& kinds, const MonitorInputs& inputs);
 
 } // namespace MenuBarLabel

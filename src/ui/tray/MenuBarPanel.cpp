@@ -108,21 +108,23 @@ std::optional<MaintenanceTask> MenuBarPanel::task(const QList<MaintenanceTask>& 
 
 QPoint MenuBarPanel::placement(const QRect& tray, const QSize& size, const QRect& screen)
 {
-    const auto clampX = [&](int x) {
-        return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+    // The gap stays between the panel and every edge of the area; where the
+    // panel does not fit with it, the gap shrinks, never the panel.
+    const auto fit = [](int position, int start, int room, int length) {
+        const int margin = std::clamp((room - length) / 2, 0, kGap);
+        return std::clamp(position, start + margin, std::max(start + margin, start + room - margin - length));
     };
-    const auto clampY = [&](int y) {
-        return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    };
+    const auto fitX = [&](int x) { return fit(x, screen.left(), screen.width(), size.width()); };
+    const auto fitY = [&](int y) { return fit(y, screen.top(), screen.height(), size.height()); };
     if (tray.isEmpty()) {
-        return {clampX(screen.right() + 1 - kGap - size.width()), clampY(screen.top() + kGap)};
+        return {fitX(screen.right() + 1 - kGap - size.width()), fitY(screen.top() + kGap)};
     }
-    const int x = clampX(tray.center().x() - size.width() / 2);
+    const int x = fitX(tray.center().x() - size.width() / 2);
     const int below = tray.bottom() + 1 + kGap;
-    if (below + size.height() <= screen.bottom() + 1) {
+    if (below + size.height() + kGap <= screen.bottom() + 1) {
         return {x, below};
     }
-    return {x, clampY(tray.top() - kGap - size.height())};
+    return {x, fitY(tray.top() - kGap - size.height())};
 }
 
 MenuBarPanel::MenuBarPanel(AppModel& model, QList<MaintenanceTask> tasks, QWidget* parent)

@@ -60,8 +60,9 @@ public:
     static std::optional<MaintenanceTask> task(const QList<MaintenanceTask>& tasks, const QString& id);
     // The panel's top-left corner: centred under the tray icon (above it when
     // there is no room below), kept inside `screen`, the available area of the
-    // icon's screen; without an icon place, at the top-right corner of
-    // `screen`, then the available area of the pointer's screen.
+    // icon's screen, with the gap to each of its edges; without an icon place,
+    // at the top-right corner of `screen`, then the available area of the
+    // pointer's screen.
     static QPoint placement(const QRect& tray, const QSize& size, const QRect& screen);
 
     // `tasks` are the maintenance tasks the menu's items look their ids up in.

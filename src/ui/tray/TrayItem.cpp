@@ -1,42 +1,95 @@
 #include "ui/tray/TrayItem.h"
 
 #include "model/AppModel.h"
+#include "platform/StatusNotifierHost.h"
+#include "platform/StatusNotifierItem.h"
+#include "platform/XdgConfigHome.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/shell/BrandIcon.h"
 #include "ui/tray/MenuBarLabel.h"
-#include "ui/tray/MenuBarPanel.h"
+#include "ui/tray/ReadingBars.h"
 
 #include <QCursor>
 #include <QSystemTrayIcon>
+#include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 namespace harborlite {
 
-TrayItem::Availability TrayItem::systemTray()
+namespace {
+
+const QString kProductName = QStringLiteral("Harborlite");
+
+// The picture as the protocol carries it: ARGB32, each pixel in network byte order.
+platform::StatusNotifierIcon statusNotifierIcon(const QImage& image)
 {
-    return [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    platform::StatusNotifierIcon icon{plain.width(), plain.height(), {}};
+    icon.pixels.resize(qsizetype(plain.width()) * plain.height() * 4);
+    auto* out = reinterpret_cast<uchar*>(icon.pixels.data());
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(plain.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x, out += 4) {
+            qToBigEndian(line[x], out);
+        }
+    }
+    return icon;
 }
 
-TrayItem::TrayItem(AppModel& model, Availability available, QList<MaintenanceTask> tasks, QObject* parent)
+QList<platform::StatusNotifierIcon> statusNotifierIcons(const std::optional<std::vector<int>>& levels)
+{
+    QList<platform::StatusNotifierIcon> sizes;
+    for (const int side : TrayItem::kIconSizes) {
+        sizes.append(statusNotifierIcon(levels ? ReadingBars::image(*levels, side) : brandIconImage(side)));
+    }
+    return sizes;
+}
+
+} // namespace
+
+TrayHosts TrayHosts::desktop()
+{
+    return {[] { return QSystemTrayIcon::isSystemTrayAvailable(); }, QString()};
+}
+
+bool TrayItem::showsLabels(const QStringList& desktops)
+{
+    static const QStringList labelled{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("XFCE"),
+                                      QStringLiteral("MATE")};
+    return std::any_of(desktops.begin(), desktops.end(),
+                       [](const QString& desktop) { return labelled.contains(desktop, Qt::CaseInsensitive); });
+}
+
+TrayItem::TrayItem(AppModel& model, TrayHosts hosts, QList<MaintenanceTask> tasks, QObject* parent)
     : QObject(parent)
     , model_(model)
-    , available_(std::move(available))
+    , hosts_(std::move(hosts))
     , tasks_(std::move(tasks))
 {
+    if (hosts_.statusNotifierBus) {
+        host_ = std::make_unique<platform::StatusNotifierHost>(*hosts_.statusNotifierBus);
+        connect(host_.get(), &platform::StatusNotifierHost::changed, this, &TrayItem::refresh);
+    }
     trayCheck_.setInterval(kTrayCheckMilliseconds);
     trayCheck_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&trayCheck_, &QTimer::timeout, this, &TrayItem::refresh);
-    const auto requestTip = [this] {
+    connect(&trayCheck_, &QTimer::timeout, this, [this] {
+        if (host_) {
+            host_->probe();
+        }
+        refresh();
+    });
+    const auto requestReadings = [this] {
         if (isInserted()) {
-            tipRefresher_.request();
+            readingsRefresher_.request();
         }
     };
-    connect(&model_.settings(), &Observable::didChange, this, [this, requestTip] {
+    connect(&model_.settings(), &Observable::didChange, this, [this, requestReadings] {
         refresh();
-        requestTip();
+        requestReadings();
     });
-    watchMonitorInputs(model_, this, requestTip);
+    watchMonitorInputs(model_, this, requestReadings);
     refresh();
 }
 
@@ -62,7 +115,18 @@ QString TrayItem::toolTip() const
 {
     const QString summary =
         MenuBarLabel::summary(MenuBarLabel::kinds(model_.settings().menuBar()), monitorInputs(model_));
-    return summary.isEmpty() ? QStringLiteral("Harborlite") : summary;
+    return summary.isEmpty() ? kProductName : summary;
+}
+
+TrayItem::Form TrayItem::wantedForm() const
+{
+    if (!model_.settings().showMenuBarMonitor()) {
+        return Form::none;
+    }
+    if (host_ && host_->state() == platform::StatusNotifierHost::State::present) {
+        return Form::statusNotifier;
+    }
+    return hosts_.embedded && hosts_.embedded() ? Form::embedded : Form::none;
 }
 
 void TrayItem::refresh()
@@ -72,30 +136,61 @@ void TrayItem::refresh()
     if (wanted != trayCheck_.isActive()) {
         wanted ? trayCheck_.start() : trayCheck_.stop();
     }
-    const bool present = wanted && available_ && available_();
     if (!wanted && panel_) {
         panel_->close();
     }
-    if (present == isInserted()) {
+    // Until the bus has answered whether a host is there, Qt's icon would
+    // only come to go again.
+    if (wanted && host_ && host_->state() == platform::StatusNotifierHost::State::unknown) {
         return;
     }
-    if (!present) {
-        icon_.reset();
-        emit insertedChanged();
-        return;
+    const Form form = wantedForm();
+    if (form != form_) {
+        insert(form);
     }
-    icon_ = std::make_unique<QSystemTrayIcon>(brandIcon());
-    icon_->setToolTip(toolTip());
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
-            togglePanel();
+}
+
+void TrayItem::insert(Form form)
+{
+    icon_.reset();
+    item_.reset();
+    iconDrawn_ = false;
+    drawnLevels_.reset();
+    iconDraws_ = 0;
+    form_ = form;
+    if (form == Form::statusNotifier) {
+        item_ = std::make_unique<platform::StatusNotifierItem>(QStringLiteral("harborlite"), *hosts_.statusNotifierBus);
+        if (item_->isConnected()) {
+            item_->setTitle(kProductName);
+            connect(item_.get(), &platform::StatusNotifierItem::activated, this, [this](QPoint position) {
+                togglePanelAt({QRect(), position});
+            });
+        } else {
+            item_.reset();
+            form_ = hosts_.embedded && hosts_.embedded() ? Form::embedded : Form::none;
         }
-    });
-    icon_->show();
+    }
+    if (form_ == Form::embedded) {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+                togglePanel();
+            }
+        });
+    }
+    showReadings();
+    if (icon_) {
+        icon_->show();
+    }
     emit insertedChanged();
 }
 
 void TrayItem::togglePanel()
+{
+    togglePanelAt({icon_ ? icon_->geometry() : QRect(), QCursor::pos()});
+}
+
+void TrayItem::togglePanelAt(const MenuBarPanel::Anchor& anchor)
 {
     if (isPanelOpen()) {
         panel_->close();
@@ -116,17 +211,45 @@ void TrayItem::togglePanel()
             emit panelClosed();
         });
     }
-    panel_->open({icon_ ? icon_->geometry() : QRect(), QCursor::pos()});
+    panel_->open(anchor);
 }
 
-void TrayItem::updateToolTip()
+void TrayItem::showReadings()
 {
-    if (!icon_) {
+    readingsRefresher_.settle();
+    if (!isInserted()) {
         return;
     }
-    const QString tip = toolTip();
-    if (tip != icon_->toolTip()) {
-        icon_->setToolTip(tip);
+    const std::vector<MonitorReading> readings =
+        MenuBarLabel::readings(MenuBarLabel::kinds(model_.settings().menuBar()), monitorInputs(model_));
+    const QString summary = MenuBarLabel::summary(readings);
+    // Where a label stands beside the icon the icon keeps the brand mark.
+    const bool labelled = item_ && showsLabels(platform::currentDesktops().get());
+    std::optional<std::vector<int>> levels;
+    if (!labelled && !readings.empty()) {
+        levels = ReadingBars::levels(readings);
+    }
+    const bool redraw = !iconDrawn_ || levels != drawnLevels_;
+    if (redraw) {
+        iconDrawn_ = true;
+        drawnLevels_ = levels;
+        ++iconDraws_;
+    }
+    if (icon_) {
+        if (redraw) {
+            icon_->setIcon(levels ? ReadingBars::icon(*levels) : brandIcon());
+        }
+        const QString tip = summary.isEmpty() ? kProductName : summary;
+        if (tip != icon_->toolTip()) {
+            icon_->setToolTip(tip);
+        }
+    }
+    if (item_) {
+        if (redraw) {
+            item_->setIcon(statusNotifierIcons(levels));
+        }
+        item_->setLabel(summary);
+        item_->setToolTip(kProductName, summary);
     }
 }
 

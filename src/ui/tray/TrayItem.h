@@ -3,57 +3,103 @@
 #include "engine/models/MaintenanceTask.h"
 #include "engine/system/MaintenanceService.h"
 #include "ui/components/CoalescedRefresh.h"
+#include "ui/tray/MenuBarPanel.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSystemTrayIcon;
 
 namespace harborlite {
 
-class AppModel;
-class MenuBarPanel;
+namespace platform {
+class StatusNotifierHost;
+class StatusNotifierItem;
+} // namespace platform
 
-// The monitor's place in the desktop's system tray: the brand mark, with the
-// compact readings of the chosen monitors as its tool tip, present while the
-// "show in menu bar" preference is on and the desktop has a tray. Activating
-// it opens the panel under the icon (or closes the open one). The tray is
-// looked for again every few seconds, so an icon appears when a tray starts
-// after the application and goes when the tray ends; the panel stays open
-// then until it is dismissed. Where the desktop has no tray nothing is shown,
-// and the preference is left as the user set it.
+class AppModel;
+
+// Where the tray item may stand on this desktop.
+struct TrayHosts {
+    // Whether Qt's tray icon has a tray to stand in now. A StatusNotifierItem
+    // host is looked for first and gets our own item, so Qt's icon is the
+    // XEmbed one.
+    std::function<bool()> embedded;
+    // The D-Bus bus where StatusNotifierItem hosts are looked for, the session
+    // bus when empty; none looks for no host.
+    std::optional<QString> statusNotifierBus;
+
+    // Qt's tray and the session bus.
+    static TrayHosts desktop();
+};
+
+// The monitor's place in the desktop's tray, present while the "show in menu
+// bar" preference is on and the desktop has a tray. Where a StatusNotifierItem
+// host answers, the item is our own on the bus, with the compact readings of
+// the chosen monitors as its label (shown beside the icon by the desktops
+// that show labels); elsewhere it is Qt's icon. Where no label stands beside
+// the icon, the icon draws the readings as bars; the tool tip always holds
+// them. A new icon is drawn only when a bar changes. Activating the item
+// opens the panel (or closes the open one). Trays are looked for again every
+// few seconds, so an item appears when a tray starts after the application
+// and goes when the tray ends; the panel stays open then until it is
+// dismissed. Where the desktop has no tray nothing is shown, and the
+// preference is left as the user set it.
 class TrayItem : public QObject {
     Q_OBJECT
 
 public:
-    // Whether the desktop offers a system tray right now.
-    using Availability = std::function<bool()>;
-    static Availability systemTray();
+    // How the item stands in the tray.
+    enum class Form {
+        none,
+        // Qt's icon (XEmbed).
+        embedded,
+        // Our own StatusNotifierItem.
+        statusNotifier,
+    };
 
     static constexpr int kTrayCheckMilliseconds = 3000;
+    // The sizes of the icon a StatusNotifierItem host chooses from.
+    static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
-    explicit TrayItem(AppModel& model, Availability available = systemTray(),
+    // Whether the desktops ($XDG_CURRENT_DESKTOP) show a StatusNotifierItem's
+    // label beside its icon: GNOME (with its AppIndicator extension), Unity,
+    // Xfce and MATE do; KDE Plasma and LXQt, among others, do not.
+    static bool showsLabels(const QStringList& desktops);
+
+    explicit TrayItem(AppModel& model, TrayHosts hosts = TrayHosts::desktop(),
                       QList<MaintenanceTask> tasks = MaintenanceService().tasks(), QObject* parent = nullptr);
     ~TrayItem() override;
 
-    bool isInserted() const { return icon_ != nullptr; }
+    Form form() const { return form_; }
+    bool isInserted() const { return form_ != Form::none; }
+    // Qt's icon in the embedded form.
     QSystemTrayIcon* icon() const { return icon_.get(); }
+    // Our own item in the StatusNotifierItem form.
+    platform::StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
+    // The bars the icon draws now, one per shown monitor; none while it shows
+    // the brand mark (a label beside it, or no monitor chosen).
+    const std::optional<std::vector<int>>& drawnLevels() const { return drawnLevels_; }
+    // How many times the icon was drawn anew since the item was inserted.
+    int iconDraws() const { return iconDraws_; }
     // The open panel, if any.
     MenuBarPanel* panel() const;
     bool isPanelOpen() const;
-    // The label's text shown as the icon's tool tip: the summary, or the
-    // product name when no monitor is chosen.
+    // The label's text, the summary, or the product name when no monitor is chosen.
     QString toolTip() const;
 
     // The timer that looks for the tray again; running while the preference is on.
     const QTimer& trayCheck() const { return trayCheck_; }
 
-    // Inserts or removes the item to match the preference and the tray.
+    // Inserts, replaces or removes the item to match the preference and the trays.
     void refresh();
     // Opens the panel at the icon (at the pointer's screen when the tray does
     // not say where the icon is), or closes it when it is open.
@@ -62,23 +108,34 @@ public:
 signals:
     void openWindowRequested();
     void quitRequested();
-    // The item came or went.
+    // The item came, went or changed its form.
     void insertedChanged();
     // The panel went off screen.
     void panelClosed();
 
 private:
-    void updateToolTip();
+    Form wantedForm() const;
+    void insert(Form form);
+    void showReadings();
+    void togglePanelAt(const MenuBarPanel::Anchor& anchor);
 
     AppModel& model_;
-    Availability available_;
+    TrayHosts hosts_;
     QList<MaintenanceTask> tasks_;
+    std::unique_ptr<platform::StatusNotifierHost> host_;
+    Form form_ = Form::none;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<platform::StatusNotifierItem> item_;
+    // Whether the icon was drawn since the item was inserted, and with what:
+    // bars at these levels, or the brand mark.
+    bool iconDrawn_ = false;
+    std::optional<std::vector<int>> drawnLevels_;
+    int iconDraws_ = 0;
     QPointer<MenuBarPanel> panel_;
     // A closed panel on its way out; it must not outlive the model it reads.
     QPointer<MenuBarPanel> closing_;
     QTimer trayCheck_;
-    CoalescedRefresh tipRefresher_{this, [this] { updateToolTip(); }};
+    CoalescedRefresh readingsRefresher_{this, [this] { showReadings(); }};
 };
 
 } // namespace harborlite

@@ -1,0 +1,166 @@
+#include "platform/StatusNotifierItem.h"
+#include "platform/StatusNotifierHost.h"
+#include "support/EventWait.h"
+#include "support/FakeStatusNotifierHost.h"
+#include "support/PrivateBus.h"
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+
+#include <gtest/gtest.h>
+
+using namespace harborlite;
+using platform::StatusNotifierHost;
+using platform::StatusNotifierIcon;
+using platform::StatusNotifierItem;
+
+namespace {
+
+// An item and a host on a bus of the test's own.
+class StatusNotifierItemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::PrivateBus::isInstalled()) {
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        }
+        ASSERT_FALSE(bus.address().isEmpty()) << "the private bus did not start";
+        host = std::make_unique<test::FakeStatusNotifierHost>(bus.address());
+    }
+
+    // The item's icon sizes as a host reads them.
+    QList<StatusNotifierIcon> readIcon(const QString& service)
+    {
+        QList<StatusNotifierIcon> sizes;
+        const QDBusArgument argument = host->read(service, QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            StatusNotifierIcon icon;
+            argument.beginStructure();
+            argument >> icon.width >> icon.height >> icon.pixels;
+            argument.endStructure();
+            sizes.append(icon);
+        }
+        argument.endArray();
+        return sizes;
+    }
+
+    test::PrivateBus bus;
+    std::unique_ptr<test::FakeStatusNotifierHost> host;
+};
+
+} // namespace
+
+TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsItsLabelToTheHost)
+{
+    ASSERT_TRUE(host->start());
+    StatusNotifierItem item(QStringLiteral("harborlite"), bus.address());
+    ASSERT_TRUE(item.isConnected());
+    EXPECT_TRUE(item.serviceName().startsWith(
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid())));
+    test::waitFor([&] { return host->items().contains(item.serviceName()); });
+    const QString service = item.serviceName();
+
+    item.setTitle(QStringLiteral("Harborlite"));
+    item.setLabel(QStringLiteral(u"42% \u00B7 3.1 GB"));
+    item.setToolTip(QStringLiteral("Harborlite"), QStringLiteral(u"42% \u00B7 3.1 GB"));
+    const StatusNotifierIcon red{1, 1, QByteArray::fromHex("ffff0000")};
+    item.setIcon({red});
+
+    EXPECT_EQ(host->read(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral(u"42% \u00B7 3.1 GB"));
+    EXPECT_EQ(host->read(service, QStringLiteral("XAyatanaLabelGuide")).toString(), QString());
+    EXPECT_EQ(host->read(service, QStringLiteral("Id")).toString(), QStringLiteral("harborlite"));
+    EXPECT_EQ(host->read(service, QStringLiteral("Title")).toString(), QStringLiteral("Harborlite"));
+    EXPECT_EQ(host->read(service, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_EQ(host->read(service, QStringLiteral("ItemIsMenu")).toBool(), false);
+    EXPECT_EQ(readIcon(service), QList<StatusNotifierIcon>{red});
+    const QDBusArgument tip = host->read(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
+    QString iconName;
+    QString title;
+    QString text;
+    tip.beginStructure();
+    tip >> iconName;
+    tip.beginArray();
+    tip.endArray();
+    tip >> title >> text;
+    tip.endStructure();
+    EXPECT_EQ(title, QStringLiteral("Harborlite"));
+    EXPECT_EQ(text, QStringLiteral(u"42% \u00B7 3.1 GB"));
+
+    // Every change is announced once; the same value again is none.
+    test::waitFor([&] { return host->signalCount(QStringLiteral("XAyatanaNewLabel")) == 1; });
+    item.setLabel(QStringLiteral(u"42% \u00B7 3.1 GB"));
+    item.setIcon({red});
+    item.setLabel(QStringLiteral(u"7% \u00B7 3.1 GB"));
+    test::waitFor([&] { return host->signalCount(QStringLiteral("XAyatanaNewLabel")) == 2; });
+    EXPECT_EQ(host->signalledLabel(), QStringLiteral(u"7% \u00B7 3.1 GB"));
+    EXPECT_EQ(host->read(service, QStringLiteral("XAyatanaLabel")).toString(), QStringLiteral(u"7% \u00B7 3.1 GB"));
+    EXPECT_EQ(host->signalCount(QStringLiteral("NewIcon")), 1);
+    EXPECT_EQ(host->signalCount(QStringLiteral("NewToolTip")), 1);
+}
+
+TEST_F(StatusNotifierItemTest, AClickOfTheHostReachesTheItemAndAWatcherThatComesLaterIsToldOfIt)
+{
+    StatusNotifierItem item(QStringLiteral("harborlite"), bus.address());
+    ASSERT_TRUE(item.isConnected());
+    QList<QPoint> activated;
+    QObject::connect(&item, &StatusNotifierItem::activated, [&](QPoint at) { activated.append(at); });
+
+    // The desktop's shell starts after the item, then starts again.
+    ASSERT_TRUE(host->start());
+    test::waitFor([&] { return host->items() == QStringList{item.serviceName()}; });
+    host->stop();
+    ASSERT_TRUE(host->start());
+    test::waitFor([&] { return host->items() == QStringList{item.serviceName()}; });
+
+    EXPECT_TRUE(host->call(item.serviceName(), QStringLiteral("Activate"), {40, 12}));
+    EXPECT_EQ(activated, QList<QPoint>{QPoint(40, 12)});
+    EXPECT_TRUE(host->call(item.serviceName(), QStringLiteral("ContextMenu"), {41, 13}));
+    EXPECT_TRUE(host->call(item.serviceName(), QStringLiteral("SecondaryActivate"), {41, 13}));
+    EXPECT_EQ(activated, (QList<QPoint>{QPoint(40, 12), QPoint(41, 13)}));
+
+    // A second item of the same program takes a name of its own.
+    StatusNotifierItem second(QStringLiteral("harborlite"), bus.address());
+    ASSERT_TRUE(second.isConnected());
+    EXPECT_NE(second.serviceName(), item.serviceName());
+}
+
+TEST_F(StatusNotifierItemTest, AHostIsThereOnlyWhenAWatcherSaysOneRegistered)
+{
+    const auto answered = [](const StatusNotifierHost& probe) {
+        return probe.state() != StatusNotifierHost::State::unknown;
+    };
+    {
+        const StatusNotifierHost noWatcher(bus.address());
+        test::waitFor([&] { return answered(noWatcher); });
+        EXPECT_EQ(noWatcher.state(), StatusNotifierHost::State::absent);
+    }
+
+    // A watcher with no host behind it shows nothing.
+    host->setHostRegistered(false);
+    ASSERT_TRUE(host->start());
+    StatusNotifierHost probe(bus.address());
+    int changed = 0;
+    QObject::connect(&probe, &StatusNotifierHost::changed, [&] { ++changed; });
+    test::waitFor([&] { return answered(probe); });
+    EXPECT_EQ(probe.state(), StatusNotifierHost::State::absent);
+
+    host->setHostRegistered(true);
+    test::waitFor([&] {
+        probe.probe();
+        return probe.state() == StatusNotifierHost::State::present;
+    });
+    host->stop();
+    test::waitFor([&] {
+        probe.probe();
+        return probe.state() == StatusNotifierHost::State::absent;
+    });
+    EXPECT_EQ(changed, 3);
+}
+
+TEST(StatusNotifierHost, WithoutABusNoHostIsThere)
+{
+    const StatusNotifierHost probe(QStringLiteral("unix:path=/nonexistent/harborlite-no-bus"));
+    EXPECT_EQ(probe.state(), StatusNotifierHost::State::absent);
+}

@@ -1,0 +1,122 @@
+#include "support/FakeStatusNotifierHost.h"
+
+#include "support/EventWait.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+
+namespace harborlite::test {
+
+namespace {
+
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+} // namespace
+
+class FakeWatcherAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    FakeWatcherAdaptor(QObject* object, FakeStatusNotifierHost* host)
+        : QDBusAbstractAdaptor(object)
+        , host_(host)
+    {
+    }
+
+    bool isHostRegistered() const { return host_->isHostRegistered(); }
+    QStringList items() const { return host_->items(); }
+    int protocolVersion() const { return 0; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) { host_->addItem(service); }
+    void RegisterStatusNotifierHost(const QString&) { }
+
+private:
+    FakeStatusNotifierHost* host_;
+};
+
+FakeStatusNotifierHost::FakeStatusNotifierHost(QString address, QObject* parent)
+    : QObject(parent)
+    , address_(std::move(address))
+    , connectionName_(QStringLiteral("fake-status-notifier-host-%1").arg(quintptr(this), 0, 16))
+{
+}
+
+FakeStatusNotifierHost::~FakeStatusNotifierHost()
+{
+    stop();
+}
+
+QDBusConnection FakeStatusNotifierHost::connection() const
+{
+    return QDBusConnection(connectionName_);
+}
+
+bool FakeStatusNotifierHost::start()
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName_);
+    delete watcher_;
+    watcher_ = new QObject(this);
+    new FakeWatcherAdaptor(watcher_, this);
+    items_.clear();
+    return bus.isConnected() && bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher_)
+        && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+void FakeStatusNotifierHost::stop()
+{
+    QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void FakeStatusNotifierHost::addItem(const QString& service)
+{
+    items_.append(service);
+    QDBusConnection bus = connection();
+    bus.connect(service, kItemPath, kItemInterface, QStringLiteral("NewIcon"), this, SLOT(newIcon()));
+    bus.connect(service, kItemPath, kItemInterface, QStringLiteral("NewToolTip"), this, SLOT(newToolTip()));
+    bus.connect(service, kItemPath, kItemInterface, QStringLiteral("NewTitle"), this, SLOT(newTitle()));
+    bus.connect(service, kItemPath, kItemInterface, QStringLiteral("XAyatanaNewLabel"), this,
+                SLOT(newLabel(QString, QString)));
+}
+
+void FakeStatusNotifierHost::newLabel(const QString& label, const QString&)
+{
+    ++signals_[QStringLiteral("XAyatanaNewLabel")];
+    signalledLabel_ = label;
+}
+
+QDBusMessage FakeStatusNotifierHost::callItem(const QString& service, const QString& interface, const QString& method,
+                                              const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, kItemPath, interface, method);
+    message.setArguments(arguments);
+    const QDBusPendingCall pending = connection().asyncCall(message);
+    waitFor([&] { return pending.isFinished(); });
+    return pending.reply();
+}
+
+QVariant FakeStatusNotifierHost::read(const QString& service, const QString& name)
+{
+    const QDBusMessage reply = callItem(service, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {kItemInterface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return {};
+    }
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+bool FakeStatusNotifierHost::call(const QString& service, const QString& method, const QVariantList& arguments)
+{
+    return callItem(service, kItemInterface, method, arguments).type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace harborlite::test
+
+#include "FakeStatusNotifierHost.moc"
