@@ -6,12 +6,15 @@
 #include "support/FakeReceiptTool.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "support/PlannedLocations.h"
 #include "support/PlistFixtures.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -134,11 +137,12 @@ TEST_F(UninstallerTest, UninstallRemovesSelectedItemsThenTheBundleAndForgetsOwnR
     ASSERT_EQ(plan.receipts.size(), 2);
     plan.leftovers[1].isSelected = false;
     QStringList removed;
-    const CleanupReport report = uninstaller([&](const QStringList& locations, Remover::Mode mode) {
-                                     removed = locations;
-                                     EXPECT_EQ(mode, Remover::Mode::trash);
-                                     return Remover(Remover::Mode::permanent).remove(locations, false);
-                                 }).uninstall(plan, Remover::Mode::trash);
+    const CleanupReport report =
+        uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode mode) {
+            removed = test::shownPaths(locations);
+            EXPECT_EQ(mode, Remover::Mode::trash);
+            return Remover(Remover::Mode::permanent).remove(locations, false);
+        }).uninstall(plan, Remover::Mode::trash);
 
     EXPECT_EQ(removed, (QStringList{plan.leftovers.at(0).url, plan.app.url}));
     EXPECT_TRUE(report.failures.isEmpty());
@@ -154,9 +158,9 @@ TEST_F(UninstallerTest, PermissionFailureOfTheBundleIsRetriedAsAdministrator)
     plan.app = fooApp();
     plan.app.url = tree.path("Applications/My \"Foo\" $(rm -rf ~).app");
     plan.receipts = {PackageReceipt{"com.example.foo", {}, std::nullopt, {plan.app.url}}};
-    const auto permissionDenied = [&](const QStringList& locations, Remover::Mode) {
+    const auto permissionDenied = [&](const QList<platform::PlannedLocation>& locations, Remover::Mode) {
         CleanupReport report;
-        report.failures.append({locations.last(), QStringLiteral("Operation not permitted: PERMISSION denied")});
+        report.failures.append({locations.last().shown, QStringLiteral("Operation not permitted: PERMISSION denied")});
         return report;
     };
 
@@ -183,12 +187,13 @@ TEST_F(UninstallerTest, OtherFailuresBlockForgettingWithoutRetry)
     ScanItem locked;
     locked.url = tree.path("home/Library/Caches/locked");
     plan.leftovers = {locked};
-    const CleanupReport report = uninstaller([&](const QStringList& locations, Remover::Mode) {
-                                     CleanupReport r;
-                                     r.removed = 1;
-                                     r.failures.append({locations.first(), QStringLiteral("Device or resource busy")});
-                                     return r;
-                                 }).uninstall(plan, Remover::Mode::permanent);
+    const CleanupReport report =
+        uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode) {
+            CleanupReport r;
+            r.removed = 1;
+            r.failures.append({locations.first().shown, QStringLiteral("Device or resource busy"), EBUSY});
+            return r;
+        }).uninstall(plan, Remover::Mode::permanent);
     EXPECT_EQ(report.failures.size(), 1);
     EXPECT_TRUE(administratorCommands().isEmpty());
 }
@@ -212,7 +217,7 @@ TEST_F(UninstallerTest, RunningInstancesAreAskedToQuitThenForced)
     running = apps;
     UninstallPlan plan;
     plan.app = fooApp();
-    uninstaller([&](const QStringList&, Remover::Mode) {
+    uninstaller([&](const QList<platform::PlannedLocation>&, Remover::Mode) {
         log.events << QStringLiteral("remove");
         return CleanupReport();
     }).uninstall(plan, Remover::Mode::trash);
@@ -231,7 +236,8 @@ TEST_F(UninstallerTest, InstancesThatQuitAtOnceAreNotWaitedFor)
     UninstallPlan plan;
     plan.app = fooApp();
     // With the whole grace period slept through, this would outlast the test's time limit.
-    uninstaller([](const QStringList&, Remover::Mode) { return CleanupReport(); }, std::chrono::hours(1))
+    uninstaller([](const QList<platform::PlannedLocation>&, Remover::Mode) { return CleanupReport(); },
+                std::chrono::hours(1))
         .uninstall(plan, Remover::Mode::trash);
     EXPECT_TRUE(asked);
 }

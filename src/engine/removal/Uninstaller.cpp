@@ -18,10 +18,12 @@ namespace harborlite {
 
 namespace {
 
-ScanItem planItem(const QString& location, bool residue, const std::optional<QString>& detail)
+ScanItem planItem(const QString& location, bool residue, const std::optional<QString>& detail,
+                  platform::LocationPlanner& planner)
 {
     ScanItem item;
     item.url = location;
+    item.planned = planner.plan(location);
     item.displayName = FS::lastPathComponent(location);
     item.origin = FS::abbreviatingHome(FS::parentPath(location));
     item.size = FS::size(location, {.descendIntoPackages = true});
@@ -61,13 +63,13 @@ bool belongsToApp(const PackageReceipt& receipt, const UninstallPlan& plan)
                         [](const QString& path) { return FS::exists(path); });
 }
 
-QStringList selectedLocations(const UninstallPlan& plan)
+QList<platform::PlannedLocation> selectedLocations(const UninstallPlan& plan)
 {
-    QStringList locations;
+    QList<platform::PlannedLocation> locations;
     for (const QList<ScanItem>* items : {&plan.leftovers, &plan.installedResidue}) {
         for (const ScanItem& item : *items) {
             if (item.isSelected) {
-                locations << item.url;
+                locations << item.location();
             }
         }
     }
@@ -136,7 +138,7 @@ CleanupReport Uninstaller::uninstallFlatpak(const UninstallPlan& plan, Remover::
     return report;
 }
 
-CleanupReport Uninstaller::remove(const QStringList& locations, Remover::Mode mode) const
+CleanupReport Uninstaller::remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const
 {
     return remove_ ? remove_(locations, mode) : Remover(mode).remove(locations, false);
 }
@@ -155,11 +157,13 @@ UninstallPlan Uninstaller::plan(const InstalledApp& app) const
 {
     UninstallPlan plan;
     plan.app = app;
-    if (app.kind == InstalledApp::Kind::appImage) {
-        plan.appFile = platform::regularFileIdentity(app.url);
+    platform::LocationPlanner planner;
+    plan.appLocation = planner.plan(app.url);
+    if (app.kind == InstalledApp::Kind::appImage && plan.appLocation.kind == platform::PlannedLocation::Kind::file) {
+        plan.appFile = plan.appLocation.identity;
     }
     for (const QString& location : catalog_.leftoverPaths(app)) {
-        plan.leftovers.append(planItem(location, false, std::nullopt));
+        plan.leftovers.append(planItem(location, false, std::nullopt, planner));
     }
     // Installer receipts only ever describe bundles.
     if (app.kind != InstalledApp::Kind::bundle) {
@@ -169,7 +173,7 @@ UninstallPlan Uninstaller::plan(const InstalledApp& app) const
     const QList<PackageReceipt> all = PackageReceipts::thirdParty(tools_);
     plan.receipts = PackageReceipts::receipts(app.url, app.bundleID, all);
     for (const PackageReceipts::ResidueItem& residue : PackageReceipts::residue(plan.receipts, app.url, all)) {
-        plan.installedResidue.append(planItem(residue.url, true, residue.receipt.installedDescription()));
+        plan.installedResidue.append(planItem(residue.url, true, residue.receipt.installedDescription(), planner));
     }
     sortBySize(plan.leftovers);
     sortBySize(plan.installedResidue);
@@ -217,8 +221,8 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
     }
     quitIfRunning(plan);
 
-    QStringList locations = selectedLocations(plan);
-    locations << plan.app.url;
+    QList<platform::PlannedLocation> locations = selectedLocations(plan);
+    locations << plan.plannedApp();
     CleanupReport report = remove(locations, mode);
 
     const auto isBundle = [&](const CleanupReport::Failure& failure) { return failure.url == plan.app.url; };
