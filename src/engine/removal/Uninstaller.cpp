@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace harborlite {
@@ -74,6 +75,33 @@ QList<platform::PlannedLocation> selectedLocations(const UninstallPlan& plan)
         }
     }
     return locations;
+}
+
+// The administrator's removal of the planned bundle and nothing else: root
+// follows every link, so the command enters the bundle's real folder as
+// planned, checks that it and the bundle are still the ones planned (device
+// and inode), and only then removes the bundle by its name there. Every value
+// is quoted; a way or an entry changed since the plan stops it before rm.
+std::optional<QString> administratorRemoval(const platform::PlannedLocation& bundle, const platform::ToolTable& tools)
+{
+    if (!bundle.hasParent() || bundle.kind == platform::PlannedLocation::Kind::none) {
+        return std::nullopt;
+    }
+    const auto identity = [](const platform::FileIdentity& id) {
+        return ShellQuoting::quoted(QString::number(id.device) + QLatin1Char(':') + QString::number(id.inode));
+    };
+    const QString stat = ShellQuoting::word(tools.stat) + QStringLiteral(" -c %d:%i -- ");
+    const QString entry = ShellQuoting::quoted(QStringLiteral("./") + bundle.name);
+    return QStringLiteral("cd -P -- ") + ShellQuoting::quoted(bundle.parent) + QStringLiteral(" && [ \"$(") + stat
+        + QStringLiteral(".)\" = ") + identity(bundle.parentIdentity) + QStringLiteral(" ] && [ \"$(") + stat + entry
+        + QStringLiteral(")\" = ") + identity(bundle.identity) + QStringLiteral(" ] && ") + ShellQuoting::word(tools.rm)
+        + QStringLiteral(" -rf -- ") + entry;
+}
+
+// A failure caused by a missing right, whatever its text says.
+bool lacksRight(const CleanupReport::Failure& failure)
+{
+    return failure.error == EACCES || failure.error == EPERM;
 }
 
 } // namespace
@@ -227,11 +255,12 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
 
     const auto isBundle = [&](const CleanupReport::Failure& failure) { return failure.url == plan.app.url; };
     const auto bundleFailure = std::find_if(report.failures.begin(), report.failures.end(), isBundle);
-    if (bundleFailure != report.failures.end()
-        && bundleFailure->reason.contains(QLatin1String("permission"), Qt::CaseInsensitive)) {
-        const QString command =
-            tools_.rm + QStringLiteral(" -rf ") + ShellQuoting::doubleQuoted(FS::path(plan.app.url));
-        if (runAsAdministrator(command, tools_)) {
+    // The error itself decides, never the reason's text: that names the item.
+    const std::optional<QString> command = bundleFailure != report.failures.end() && lacksRight(*bundleFailure)
+        ? administratorRemoval(plan.plannedApp(), tools_)
+        : std::nullopt;
+    if (command) {
+        if (runAsAdministrator(*command, tools_)) {
             report.failures.removeIf(isBundle);
             report.reclaimed += plan.app.size;
             report.removed += 1;

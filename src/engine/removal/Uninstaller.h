@@ -41,8 +41,12 @@ public:
 
     // Quits the application, removes the selected items and then the bundle
     // (an AppImage: its file), each on its planned way, retries the bundle as
-    // administrator when a missing right stopped it, and when nothing failed
-    // makes the system forget the application's receipts. A Flatpak application is removed by
+    // administrator when a missing right (EACCES or EPERM) stopped it, and
+    // when nothing failed makes the system forget the application's receipts.
+    // The administrator's command acts on the planned bundle only: it enters
+    // the bundle's real folder as planned ("cd -P"), checks that folder's and
+    // the bundle's device and inode against the plan, then removes
+    // "./<name>"; a bundle never planned is not retried. A Flatpak application is removed by
     // "flatpak uninstall --noninteractive --user|--system <id>" first, and
     // its selected leftovers only once that succeeded. A Debian package's
     // application is never removed: the report holds one failure for it.
