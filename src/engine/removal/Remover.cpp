@@ -346,9 +346,10 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             report.failures.append({location, problem.reason, problem.error});
         };
         // Both where the user saw the item and where it really was must pass.
-        SafetyGuard::Verdict verdict = SafetyGuard::verdict(location, userSelected);
+        const SafetyGuard::Context context = SafetyGuard::context();
+        SafetyGuard::Verdict verdict = SafetyGuard::verdict(location, userSelected, context);
         if (verdict.allowed && planned.hasParent()) {
-            verdict = SafetyGuard::verdict(planned.resolved(), userSelected);
+            verdict = SafetyGuard::verdict(planned.resolved(), userSelected, context);
         }
         if (!verdict.allowed) {
             fail({verdict.message});
