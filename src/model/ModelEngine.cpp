@@ -61,7 +61,7 @@ ModelEngine ModelEngine::real()
 {
     ModelEngine engine;
     engine.scanner = scannerFor;
-    engine.remove = [](const QStringList& locations, bool userSelected, RemovalMode mode) {
+    engine.remove = [](const QList<platform::PlannedLocation>& locations, bool userSelected, RemovalMode mode) {
         return Remover(mode).remove(locations, userSelected);
     };
     engine.installedApps = [](const CancelTest& isCancelled) { return AppCatalog().installedApps(true, isCancelled); };
@@ -89,7 +89,10 @@ ModelEngine ModelEngine::real()
         if (!FS::exists(location)) {
             return std::nullopt;
         }
-        return Measurement{FS::size(location, {.descendIntoPackages = true}), FS::modificationDate(location)};
+        // The user added it just now: this is when its plan is made.
+        platform::PlannedLocation planned = platform::planLocation(location);
+        return Measurement{FS::size(location, {.descendIntoPackages = true}), FS::modificationDate(location),
+                           std::move(planned)};
     };
     engine.uninstallPlan = [](const InstalledApp& app) { return Uninstaller().plan(app); };
     engine.uninstall = [](const UninstallPlan& plan, RemovalMode mode) { return Uninstaller().uninstall(plan, mode); };

@@ -107,7 +107,12 @@ void ScanSession::runScanner(ScanCategory category, const std::shared_ptr<Cancel
         return flag->isSet() || (extraFlag && extraFlag->isSet());
     };
     runner_->start(TaskPriority::utility, [scanner, channel, isCancelled = std::move(isCancelled)] {
-        channel->finish(scanner->scan([channel](const ScanProgress& value) { channel->send(value); }, isCancelled));
+        CategoryResult result =
+            scanner->scan([channel](const ScanProgress& value) { channel->send(value); }, isCancelled);
+        // Every result kept is planned when its scan ends: a cleanup later
+        // acts on exactly what was listed.
+        CategoryScanner::planLocations(result);
+        channel->finish(std::move(result));
     });
 }
 
@@ -308,7 +313,7 @@ void ScanSession::clean(const QList<ScanCategory>& categories)
     if (isCleaning_) {
         return;
     }
-    QStringList locations;
+    QList<platform::PlannedLocation> locations;
     for (ScanCategory category : categories) {
         const auto found = results_.find(category);
         if (found == results_.end()) {
@@ -317,7 +322,7 @@ void ScanSession::clean(const QList<ScanCategory>& categories)
         for (const ScanGroup& group : found->second.groups) {
             for (const ScanItem& item : group.items) {
                 if (item.isSelected) {
-                    locations.append(item.url);
+                    locations.append(item.location());
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "engine/models/ScanProgress.h"
 #include "model/BackgroundRunner.h"
 #include "model/RunGeneration.h"
+#include "platform/PlannedLocation.h"
 #include "shared/Observable.h"
 
 #include <QDateTime>
@@ -56,8 +57,10 @@ public:
     struct Engine {
         // A new scanner for the category, with the category's thresholds.
         std::function<std::unique_ptr<CategoryScanner>(ScanCategory)> scanner;
-        // Removes the locations in order in the mode; never throws.
-        std::function<CleanupReport(const QStringList& locations, bool userSelected, RemovalMode mode)> remove;
+        // Removes the planned locations in order in the mode; never throws.
+        std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                    RemovalMode mode)>
+            remove;
     };
 
     // The six categories of the Cleanup screen, in its order.

@@ -167,7 +167,8 @@ void SystemTools::measureLocations(const QStringList& locations, QObject* receiv
     }
 }
 
-bool SystemTools::shred(const QStringList& locations, std::function<void(const CleanupReport&)> done)
+bool SystemTools::shred(const QList<platform::PlannedLocation>& locations,
+                        std::function<void(const CleanupReport&)> done)
 {
     if (isShredding_) {
         return false;

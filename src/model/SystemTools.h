@@ -10,6 +10,7 @@
 #include "engine/system/StorageBreakdown.h"
 #include "model/BackgroundRunner.h"
 #include "model/CancellationFlag.h"
+#include "platform/PlannedLocation.h"
 #include "shared/Observable.h"
 
 #include <QDateTime>
@@ -62,10 +63,11 @@ public:
         bool operator==(const MaintenanceLogEntry&) const = default;
     };
 
-    // What a location holds now.
+    // What a location holds now, and the location planned as it is now.
     struct Measurement {
         qint64 size = 0;
         std::optional<QDateTime> modified;
+        platform::PlannedLocation planned{};
 
         bool operator==(const Measurement&) const = default;
     };
@@ -93,10 +95,13 @@ public:
         std::function<MaintenanceResult(const MaintenanceTask& task)> runMaintenance;
         std::function<StorageBreakdown(const QString& volume)> storageBreakdown;
         std::function<LocalSnapshots(const QString& volume)> localSnapshots;
-        // Removes the locations in order in the mode; never throws.
-        std::function<CleanupReport(const QStringList& locations, bool userSelected, RemovalMode mode)> remove;
+        // Removes the planned locations in order in the mode; never throws.
+        std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                    RemovalMode mode)>
+            remove;
         // The size of a file or folder (packages descended into, links never
-        // followed) and its modification date; none when nothing is there.
+        // followed), its modification date and its planned location; none
+        // when nothing is there.
         std::function<std::optional<Measurement>(const QString& location)> measure;
         // What uninstalling the application would remove.
         std::function<UninstallPlan(const InstalledApp& app)> uninstallPlan;
@@ -144,11 +149,12 @@ public:
     // exists.
     void measureLocations(const QStringList& locations, QObject* receiver,
                           std::function<void(const QString& location, const std::optional<Measurement>&)> done);
-    // Shreds the locations the user picked (the removal engine in shred mode,
-    // user-selected) on a worker; `done` gets the report while the tools
-    // exist, whether or not whoever asked is still there. Refused (false, and
-    // `done` never called) while a shred runs.
-    bool shred(const QStringList& locations, std::function<void(const CleanupReport&)> done);
+    // Shreds the locations the user picked, as planned when they were
+    // measured (the removal engine in shred mode, user-selected) on a worker;
+    // `done` gets the report while the tools exist, whether or not whoever
+    // asked is still there. Refused (false, and `done` never called) while a
+    // shred runs.
+    bool shred(const QList<platform::PlannedLocation>& locations, std::function<void(const CleanupReport&)> done);
     // Works out what uninstalling the application would remove, on a worker;
     // `done` gets the plan while `receiver` exists.
     void planUninstall(const InstalledApp& app, QObject* receiver, std::function<void(UninstallPlan)> done);

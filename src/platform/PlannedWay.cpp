@@ -69,22 +69,10 @@ int openWithKernel(int start, const QByteArray& relative)
     }
 }
 
-bool namesParent(const QString& location)
-{
-    for (const QStringView part : QStringView(location).split(QLatin1Char('/'))) {
-        if (part == QLatin1String("..")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
-PlannedWay::PlannedWay(const QString& home, Steps steps)
-    : home_(path(home))
-    , root_(::open("/", folderFlags))
-    , homeFolder_(home_.startsWith(QLatin1Char('/')) ? ::open(pathBytes(home_).constData(), folderFlags) : -1)
+PlannedWay::PlannedWay(Steps steps)
+    : root_(::open("/", folderFlags))
     , steps_(steps)
 {
 }
@@ -102,28 +90,37 @@ FileDescriptor PlannedWay::openBeneath(int start, const QByteArray& relative) co
     return openStepByStep(start, relative);
 }
 
-PlannedWay::Parent PlannedWay::openParent(const QString& location) const
+FileDescriptor PlannedWay::openFolder(const QString& realPath) const
+{
+    if (!realPath.startsWith(QLatin1Char('/')) || !root_.isOpen()) {
+        errno = realPath.startsWith(QLatin1Char('/')) ? EBADF : EINVAL;
+        return FileDescriptor();
+    }
+    return openBeneath(root_.get(), pathBytes(realPath.mid(1)));
+}
+
+PlannedWay::Parent PlannedWay::openParent(const PlannedLocation& planned) const
 {
     Parent result;
-    const QString item = path(location);
-    const QString name = lastPathComponent(item);
-    if (!item.startsWith(QLatin1Char('/')) || item == QLatin1String("/") || name == QLatin1String(".")
-        || namesParent(item)) {
-        result.error = EINVAL;
+    result.name = pathBytes(planned.name);
+    if (!planned.hasParent()) {
+        result.error = ENOENT;
         return result;
     }
-    result.name = pathBytes(name);
-    const QString parent = parentPath(item);
-    const bool belowHome = homeFolder_.isOpen() && home_ != QLatin1String("/") && isBelow(parent, home_);
-    const int start = belowHome ? homeFolder_.get() : root_.get();
-    const QString relative = belowHome ? parent.mid(home_.size() + 1) : parent.mid(1);
-    if (start < 0) {
-        result.error = EBADF;
-        return result;
-    }
-    result.folder = openBeneath(start, pathBytes(relative));
+    result.folder = openFolder(planned.parent);
     if (!result.folder.isOpen()) {
         result.error = errno;
+        return result;
+    }
+    struct stat st { };
+    if (::fstat(result.folder.get(), &st) != 0) {
+        result.error = errno;
+        result.folder.reset();
+        return result;
+    }
+    if (FileIdentity{quint64(st.st_dev), quint64(st.st_ino)} != planned.parentIdentity) {
+        result.error = ESTALE;
+        result.folder.reset();
     }
     return result;
 }

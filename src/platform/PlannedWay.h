@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileDescriptor.h"
+#include "platform/PlannedLocation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,13 +10,13 @@
 
 namespace harborlite::platform {
 
-// The way to locations judged when a plan was made, opened when the act runs
-// so that a link put on the way since never redirects the act. The way starts
-// at folders opened once, when the run starts: the home folder (itself perhaps
-// behind a link of the system's own layout) for locations below it, else the
-// root. From there every step is opened without following a link: openat2 with
-// RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it, else one
-// O_NOFOLLOW step at a time.
+// The way to planned locations at the act. The folder planned to hold a
+// location is opened on its real path as planned, from the root, without
+// following any link (openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where
+// the kernel has it, else one O_NOFOLLOW step at a time), and must still be
+// that folder (device and inode). Nothing is resolved here: the links that
+// existed when the plan was made were resolved then, so one put on the way
+// since never redirects the act.
 class PlannedWay {
 public:
     enum class Steps {
@@ -23,33 +24,36 @@ public:
         oneByOne, // always one O_NOFOLLOW step at a time
     };
 
-    explicit PlannedWay(const QString& home, Steps steps = Steps::kernel);
+    explicit PlannedWay(Steps steps = Steps::kernel);
 
     // The folder holding a location and the location's name in it.
     struct Parent {
         FileDescriptor folder;
         QByteArray name;
-        // 0 when open; ELOOP when the way now holds a link (see changed());
-        // otherwise why a folder on the way could not be opened.
+        // 0 when open. ELOOP: the way now holds a link; ESTALE: another
+        // folder now has the planned folder's path (see changed()). ENOENT or
+        // ENOTDIR: the way is gone, or was never planned; otherwise why a
+        // folder on the way could not be opened.
         int error = 0;
 
-        bool changed() const { return error == ELOOP; }
+        bool changed() const { return error == ELOOP || error == ESTALE; }
     };
 
-    // Opens the folder holding the absolute location. A location without a
-    // parent ("/", "") or naming "." or ".." fails with EINVAL.
-    Parent openParent(const QString& location) const;
+    // Opens the folder planned to hold the location and checks it is the one planned.
+    Parent openParent(const PlannedLocation& planned) const;
+
+    // Opens the folder at an absolute path that holds no link and no "." or
+    // ".." step, without following any link; ELOOP when the path holds one.
+    FileDescriptor openFolder(const QString& realPath) const;
 
 private:
     FileDescriptor openBeneath(int start, const QByteArray& relative) const;
 
-    QString home_;
     FileDescriptor root_;
-    FileDescriptor homeFolder_;
     Steps steps_;
 };
 
-// The failure of an item whose way changed since the plan.
+// The failure of an item whose way or identity changed since the plan.
 QString locationChangedText();
 
 } // namespace harborlite::platform

@@ -22,6 +22,8 @@ struct ToolTable {
     QString killall = QStringLiteral("/usr/bin/killall");
     QString mdutil = QStringLiteral("/usr/bin/mdutil");
     QString rm = QStringLiteral("/bin/rm");
+    // Reads a file's device and inode where an administrator command checks them.
+    QString stat = QStringLiteral("/usr/bin/stat");
     // Asks the user for administrator rights through the system's own prompt.
     QString pkexec = QStringLiteral("/usr/bin/pkexec");
     // Runs the command lines that need administrator rights.

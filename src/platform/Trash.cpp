@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/ErrorDescription.h"
 #include "platform/FileReplacement.h"
-#include "platform/HomeFolder.h"
 #include "platform/MountTable.h"
 #include "platform/PathText.h"
 #include "platform/PlannedWay.h"
@@ -45,7 +44,9 @@ MoveResult failed(const QString& location, const QString& why)
 
 MoveResult failedWithError(const QString& location, int error)
 {
-    return failed(location, errorDescription(error));
+    MoveResult result = failed(location, errorDescription(error));
+    result.error = error;
+    return result;
 }
 
 // The location with every link resolved; a missing tail is appended as written.
@@ -304,19 +305,18 @@ QStringList volumeTrashes(const QString& top)
     return result;
 }
 
-MoveResult moveToTrash(const QString& location)
+MoveResult moveToTrash(const PlannedLocation& location)
 {
-    const PlannedWay way(homeFolder().get());
-    const PlannedWay::Parent parent = way.openParent(location);
+    const PlannedWay::Parent parent = PlannedWay().openParent(location);
     if (parent.changed()) {
-        return failed(path(location), locationChangedText());
+        return failed(path(location.shown), locationChangedText());
     }
     if (!parent.folder.isOpen()) {
-        return parent.error == EINVAL
-            ? failed(path(location), QCoreApplication::translate("Trash", "Not a location that can be moved."))
-            : failedWithError(path(location), parent.error);
+        return location.hasParent()
+            ? failedWithError(path(location.shown), parent.error)
+            : failed(path(location.shown), QCoreApplication::translate("Trash", "Not a location that can be moved."));
     }
-    return moveToTrash(location, parent.folder.get());
+    return moveToTrash(location.shown, parent.folder.get());
 }
 
 MoveResult moveToTrash(const QString& location, int parentFolder)

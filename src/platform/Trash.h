@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlannedLocation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,7 @@ QStringList volumeTrashes(const QString& top);
 struct MoveResult {
     QString trashedAs; // where the item now is, inside a `files` folder
     std::optional<QString> failure; // why it was not moved; then nothing changed
+    int error = 0; // the system's error number behind the failure, if any
 };
 
 // Moves the item (a link moves as itself) into the trash can of its volume,
@@ -32,9 +35,10 @@ struct MoveResult {
 // written first under a name no other item uses ("name", "name.2", ...), with
 // the location as planned, absolute in the home can and relative to the
 // volume's top in a volume can. Never copies: an item that no trash can on its
-// own volume can take is a failure. The way to the item is opened without
-// following links (PlannedWay): a link on it is a failure, never a detour.
-MoveResult moveToTrash(const QString& location);
+// own volume can take is a failure. The folder holding the item is reached
+// on its planned way (PlannedWay): a link put on it since the plan, or
+// another folder in its place, is a failure, never a detour.
+MoveResult moveToTrash(const PlannedLocation& location);
 
 // The same for an item whose folder the caller already opened on the planned
 // way: the item is renamed out of `parentFolder`, never reached by its path.

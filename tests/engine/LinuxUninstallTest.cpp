@@ -1,17 +1,22 @@
 #include "engine/removal/Uninstaller.h"
 #include "platform/HomeFolder.h"
+#include "platform/MountTable.h"
 #include "platform/RunningApplications.h"
 #include "platform/ToolTable.h"
 #include "shared/FileSystem.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/LinuxAppFixtures.h"
+#include "support/Mounts.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -148,6 +153,84 @@ TEST_F(LinuxUninstallTest, AFlatpakIsUninstalledByFlatpakThenItsDataGoes)
     EXPECT_TRUE(user.failures.isEmpty());
     EXPECT_EQ(test::recordedArguments(tools.flatpak),
               (QStringList{"uninstall", "--noninteractive", "--user", "com.example.Game"}));
+}
+
+// Folders linked long before the plan, as a Stow-managed home and a second
+// disk have them: ~/.local/bin a relative link into a dotfiles folder,
+// ~/Applications and ~/.var on another disk. The application and what it
+// leaves go whole, through the links as they were planned, each in the trash
+// can of the volume that really holds it; the links and their folders stay.
+TEST_F(LinuxUninstallTest, ApplicationsBehindLinkedFoldersAreUninstalledWhole)
+{
+    const QString disk = tree.folder("disk");
+    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/", disk})};
+    tree.file("home/dotfiles/local-bin/Tool-1.0.AppImage", 20000);
+    tree.file("home/dotfiles/local-bin/keep", QByteArray("keep"));
+    tree.symlink("home/.local/bin", "../dotfiles/local-bin");
+    tree.file("disk/Applications/Viewer-2.0.AppImage", 30000);
+    tree.symlink("home/Applications", tree.path("disk/Applications"));
+    const QString tool = tree.path("home/.local/bin/Tool-1.0.AppImage");
+    const QString viewer = tree.path("home/Applications/Viewer-2.0.AppImage");
+    // One launcher names the file through the link, one by its real path.
+    const QString linkedEntry =
+        tree.file("home/.local/share/applications/tool.desktop", test::desktopEntry("Tool", "\"" + tool + "\" %U"));
+    const QString realEntry =
+        tree.file("home/.local/share/applications/tool-real.desktop",
+                  test::desktopEntry("Tool", "\"" + tree.path("home/dotfiles/local-bin/Tool-1.0.AppImage") + "\""));
+    const QString viewerEntry =
+        tree.file("home/.local/share/applications/viewer.desktop", test::desktopEntry("Viewer", "\"" + viewer + "\""));
+    test::flatpakApp(tree, "home/.local/share/flatpak", "org.example.Editor", test::FlatpakFixture::named("Editor"));
+    tree.file("disk/var/app/org.example.Editor/config/settings.ini", 3000);
+    tree.symlink("home/.var", tree.path("disk/var"));
+
+    const UninstallPlan stowed = uninstaller().plan(listed(tool));
+    QStringList entries = urls(stowed.leftovers);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{realEntry, linkedEntry}));
+    const CleanupReport toolReport = uninstaller().uninstall(stowed, Remover::Mode::permanent);
+    EXPECT_TRUE(toolReport.failures.isEmpty()) << toolReport.failures.first().reason.toStdString();
+    EXPECT_EQ(toolReport.removed, 3);
+    EXPECT_FALSE(FS::exists(tree.path("home/dotfiles/local-bin/Tool-1.0.AppImage")));
+    EXPECT_FALSE(FS::exists(linkedEntry));
+    EXPECT_FALSE(FS::exists(realEntry));
+    EXPECT_TRUE(QFileInfo(tree.path("home/.local/bin")).isSymLink());
+    EXPECT_TRUE(FS::exists(tree.path("home/dotfiles/local-bin/keep")));
+
+    const CleanupReport viewerReport =
+        uninstaller().uninstall(uninstaller().plan(listed(viewer)), Remover::Mode::trash);
+    EXPECT_TRUE(viewerReport.failures.isEmpty()) << viewerReport.failures.first().reason.toStdString();
+    EXPECT_EQ(viewerReport.removed, 2);
+    EXPECT_TRUE(FS::exists(disk + "/.Trash-" + QString::number(getuid()) + "/files/Viewer-2.0.AppImage"));
+    EXPECT_TRUE(FS::exists(tree.path("home/.local/share/Trash/files/viewer.desktop")));
+    EXPECT_FALSE(FS::exists(viewerEntry));
+    EXPECT_TRUE(QFileInfo(tree.path("home/Applications")).isSymLink());
+
+    const CleanupReport editor =
+        uninstaller().uninstall(uninstaller().plan(listed("org.example.Editor")), Remover::Mode::permanent);
+    EXPECT_TRUE(editor.failures.isEmpty()) << editor.failures.first().reason.toStdString();
+    EXPECT_EQ(editor.removed, 2);
+    EXPECT_FALSE(FS::exists(tree.path("disk/var/app/org.example.Editor")));
+    EXPECT_TRUE(FS::exists(tree.path("disk/var/app")));
+    EXPECT_TRUE(QFileInfo(tree.path("home/.var")).isSymLink());
+}
+
+// An AppImage whose folder was replaced by a link after the plan is refused
+// with a true reason: neither the file behind the link nor the planned one is touched.
+TEST_F(LinuxUninstallTest, AnAppImageWhoseWayChangedSinceThePlanIsRefused)
+{
+    const QString file = tree.file("home/Applications/Tool-1.0.AppImage", 20000);
+    tree.file("home/decoy/Tool-1.0.AppImage", QByteArray("decoy"));
+    tree.file("home/.local/share/applications/tool.desktop", test::desktopEntry("Tool", "\"" + file + "\" %U"));
+    const UninstallPlan plan = uninstaller().plan(listed(file));
+    ASSERT_TRUE(QFile::rename(tree.path("home/Applications"), tree.path("home/Applications-aside")));
+    tree.symlink("home/Applications", tree.path("home/decoy"));
+
+    const CleanupReport report = uninstaller().uninstall(plan, Remover::Mode::permanent);
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_EQ(report.failures.first().url, file);
+    EXPECT_EQ(report.failures.first().reason, QStringLiteral("The location changed since the scan"));
+    EXPECT_EQ(QFile(tree.path("home/decoy/Tool-1.0.AppImage")).size(), 5);
+    EXPECT_TRUE(FS::exists(tree.path("home/Applications-aside/Tool-1.0.AppImage")));
 }
 
 // When flatpak is missing or refuses, the application stays installed and so

@@ -4,6 +4,7 @@
 #include "platform/FileWriter.h"
 #include "platform/HomeFolder.h"
 #include "platform/MountTable.h"
+#include "platform/PlannedLocation.h"
 #include "platform/Trash.h"
 #include "platform/XdgDataHome.h"
 #include "shared/FileSystem.h"
@@ -30,6 +31,7 @@
 using namespace harborlite;
 using harborlite::test::FixtureTree;
 using Mode = Remover::Mode;
+using platform::planLocations;
 
 namespace {
 
@@ -186,7 +188,7 @@ TEST_F(RemoverTest, EveryModeRemovesExactlyTheSelection)
         }
         const auto before = snapshot(tree.root());
 
-        const CleanupReport report = Remover(mode).remove(selection, false);
+        const CleanupReport report = Remover(mode).remove(planLocations(selection), false);
 
         EXPECT_EQ(reasons(report), QStringList{});
         EXPECT_EQ(report.removed, 5);
@@ -241,7 +243,7 @@ TEST_F(RemoverTest, ShreddingWritesRandomChunksInPlaceAndFlushesOnce)
         struct stat st { };
         ::lstat(QFile::encodeName(c.file).constData(), &st);
         WriteLog log;
-        const CleanupReport report = Remover(Mode::shred, log.writer()).remove({c.file}, false);
+        const CleanupReport report = Remover(Mode::shred, log.writer()).remove(planLocations({c.file}), false);
 
         EXPECT_EQ(reasons(report), QStringList{});
         EXPECT_EQ(report.removed, 1);
@@ -268,7 +270,7 @@ TEST_F(RemoverTest, ShreddingNeverWritesBeyondTheSelection)
     tree.folder("home/sel2");
     ASSERT_EQ(::link(QFile::encodeName(hardLinked).constData(), QFile::encodeName(hardLink).constData()), 0);
     WriteLog log;
-    const CleanupReport report = Remover(Mode::shred, log.writer()).remove({folder, hardLink}, false);
+    const CleanupReport report = Remover(Mode::shred, log.writer()).remove(planLocations({folder, hardLink}), false);
 
     // The hidden file is overwritten, the link and the pipe removed as themselves.
     EXPECT_EQ(log.writes.size(), 1);
@@ -307,7 +309,7 @@ TEST_F(RemoverTest, AFailedOverwriteIsAFailureAndTheFileStays)
         WriteLog log;
         log.failWriteNumber = c.failWrite;
         log.failSync = c.failSync;
-        const CleanupReport report = Remover(Mode::shred, log.writer()).remove({c.file}, false);
+        const CleanupReport report = Remover(Mode::shred, log.writer()).remove(planLocations({c.file}), false);
 
         EXPECT_EQ(reasons(report), QStringList{c.file + " -> " + c.reason});
         EXPECT_EQ(report.removed, 0);
@@ -336,8 +338,8 @@ TEST_F(RemoverTest, BadInputIsRefusedOrSkippedAndNothingElseChanges)
             EXPECT_FALSE(SafetyGuard::verdict(location, true).allowed) << location.toStdString();
         }
 
-        const CleanupReport report =
-            Remover(mode).remove({"/", homeFolder, twice, twice, vanished, toSystem, traversal, relative}, true);
+        const CleanupReport report = Remover(mode).remove(
+            planLocations({"/", homeFolder, twice, twice, vanished, toSystem, traversal, relative}), true);
 
         QStringList expected;
         for (const QString& location : refusedOnes) {
@@ -362,7 +364,7 @@ TEST_F(RemoverTest, TrashEntriesAreDeletedForGoodWithTheirInfo)
     const QString other = tree.file("home/other.log", 4096);
     const QString onVolume = tree.file("Volume/clip.mov", 8192);
 
-    const CleanupReport moved = Remover(Mode::trash).remove({file, other, onVolume}, false);
+    const CleanupReport moved = Remover(Mode::trash).remove(planLocations({file, other, onVolume}), false);
     ASSERT_EQ(reasons(moved), QStringList{});
     EXPECT_EQ(moved.removed, 3);
     const QString trashed = homeTrash() + "/files/old.log";
@@ -374,7 +376,7 @@ TEST_F(RemoverTest, TrashEntriesAreDeletedForGoodWithTheirInfo)
 
     // Moving an entry of the Trash into the Trash again would reclaim nothing:
     // in trash mode it is deleted for good, like in the other modes.
-    const CleanupReport emptied = Remover(Mode::trash).remove({trashed}, false);
+    const CleanupReport emptied = Remover(Mode::trash).remove(planLocations({trashed}), false);
     EXPECT_EQ(reasons(emptied), QStringList{});
     EXPECT_EQ(emptied.removed, 1);
     EXPECT_EQ(emptied.reclaimed, 4096);
@@ -382,7 +384,7 @@ TEST_F(RemoverTest, TrashEntriesAreDeletedForGoodWithTheirInfo)
     EXPECT_FALSE(FS::exists(homeTrash() + "/info/old.log.trashinfo"));
     EXPECT_FALSE(FS::exists(homeTrash() + "/files/old.log.2"));
 
-    const CleanupReport shredded = Remover(Mode::shred).remove({volumeCan + "/files/clip.mov"}, false);
+    const CleanupReport shredded = Remover(Mode::shred).remove(planLocations({volumeCan + "/files/clip.mov"}), false);
     EXPECT_EQ(reasons(shredded), QStringList{});
     EXPECT_FALSE(FS::exists(volumeCan + "/info/clip.mov.trashinfo"));
 
@@ -399,7 +401,7 @@ TEST_F(RemoverTest, AnItemNoTrashCanTakeStaysAndFails)
                                                                         test::mountsAt({"/", volume}));
     const QString item = tree.file("Volume/keep.iso", 4096);
 
-    const CleanupReport report = Remover(Mode::trash).remove({item}, false);
+    const CleanupReport report = Remover(Mode::trash).remove(planLocations({item}), false);
 
     EXPECT_EQ(
         reasons(report),
@@ -418,7 +420,7 @@ TEST_F(RemoverTest, ProgressNamesEachLocationAndEndsWithTheLast)
     QList<std::pair<double, QString>> calls;
     const auto record = [&](double fraction, const QString& location) { calls.append({fraction, location}); };
 
-    Remover(Mode::permanent).remove({a, b}, false, record);
+    Remover(Mode::permanent).remove(planLocations({a, b}), false, record);
     EXPECT_EQ(calls, (QList<std::pair<double, QString>>{{0.0, a}, {0.5, b}, {1.0, b}}));
 
     calls.clear();
@@ -438,6 +440,7 @@ constexpr uid_t nobody = 65534;
 // are checked even though the tests run as root, and returns its report.
 CleanupReport removeAs(uid_t user, Mode mode, const QStringList& locations)
 {
+    const QList<platform::PlannedLocation> planned = planLocations(locations);
     int channel[2];
     if (::pipe(channel) != 0) {
         ADD_FAILURE() << "pipe";
@@ -449,10 +452,10 @@ CleanupReport removeAs(uid_t user, Mode mode, const QStringList& locations)
         if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
             ::_exit(2);
         }
-        const CleanupReport report = Remover(mode).remove(locations, true);
+        const CleanupReport report = Remover(mode).remove(planned, true);
         QByteArray out = QByteArray::number(report.removed) + '\n' + QByteArray::number(report.reclaimed) + '\n';
         for (const CleanupReport::Failure& f : report.failures) {
-            out += f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\n';
+            out += f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\t' + QByteArray::number(f.error) + '\n';
         }
         const bool sent = ::write(channel[1], out.constData(), size_t(out.size())) == out.size();
         ::_exit(sent ? 0 : 3);
@@ -476,8 +479,9 @@ CleanupReport removeAs(uid_t user, Mode mode, const QStringList& locations)
     report.removed = lines[0].toInt();
     report.reclaimed = lines[1].toLongLong();
     for (const QByteArray& line : lines.mid(2)) {
-        if (const qsizetype tab = line.indexOf('\t'); tab > 0) {
-            report.failures.append({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))});
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3) {
+            report.failures.append({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), fields[2].toInt()});
         }
     }
     return report;
@@ -525,6 +529,8 @@ TEST_F(RemoverTest, MissingRightsAreFailuresThatSayPermission)
         ASSERT_EQ(report.failures.size(), 2) << reasons(report).join('\n').toStdString();
         for (const CleanupReport::Failure& failure : report.failures) {
             EXPECT_TRUE(failure.reason.contains("permission", Qt::CaseInsensitive)) << failure.reason.toStdString();
+            // The uninstaller's retry looks at the error, never at the text.
+            EXPECT_TRUE(failure.error == EACCES || failure.error == EPERM) << failure.error;
         }
         EXPECT_TRUE(FS::exists(locked));
         EXPECT_EQ(snapshot(tree.path("home/shared")), before);
@@ -558,7 +564,7 @@ TEST_F(RemoverTest, RemovesATreeDeeperThanTheDescriptorLimit)
         CleanupReport report;
         {
             test::ScopedOpenFileLimit limit(256);
-            report = Remover(mode).remove({top}, false);
+            report = Remover(mode).remove(planLocations({top}), false);
         }
         EXPECT_EQ(reasons(report), QStringList{});
         EXPECT_EQ(report.removed, 1);
@@ -602,7 +608,8 @@ TEST_F(RemoverTest, AParentReplacedByALinkAfterThePlanIsRefusedInEveryMode)
                 }
             };
 
-            const CleanupReport report = Remover(mode).remove({item, folderItem, untouched}, false, swapParent);
+            const CleanupReport report =
+                Remover(mode).remove(planLocations({item, folderItem, untouched}), false, swapParent);
 
             EXPECT_EQ(reasons(report),
                       (QStringList{item + " -> The location changed since the scan",
@@ -640,11 +647,207 @@ TEST_F(RemoverTest, ALinkDeeperOnTheWayIsRefusedAndAVanishedParentIsSkipped)
         tree.file("home/a/b/c/item.log", 4096);
         tree.file("home/gone/item.log", 4096);
 
-        const CleanupReport report = Remover(mode).remove({item, gone}, false, swap);
+        const CleanupReport report = Remover(mode).remove(planLocations({item, gone}), false, swap);
 
         EXPECT_EQ(reasons(report), QStringList{item + " -> The location changed since the scan"});
         EXPECT_EQ(report.removed, 0);
         EXPECT_EQ(contents(tree.path("home/decoy/b/c/item.log")), "decoy");
         EXPECT_TRUE(FS::exists(tree.path("home/a-aside/b/c/item.log")));
+    }
+}
+
+namespace {
+
+// A home whose folders are links made long before any plan: the documents on
+// a second disk (an absolute link), ~/.local/bin a relative link into a
+// dotfiles folder as GNU Stow makes it, ~/.var on the second disk. Beside
+// them plain folders, a link as an item, a personal folder and decoys.
+struct LinkedHome {
+    FixtureTree tree;
+    QString disk = tree.folder("disk");
+    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
+    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
+    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/", disk})};
+
+    LinkedHome()
+    {
+        tree.file("disk/Documents/report.txt", QByteArray(5000, 'r'));
+        tree.file("disk/Documents/Project/a.txt", QByteArray("a"));
+        tree.file("disk/Documents/Project/sub/b.txt", QByteArray("b"));
+        tree.symlink("home/Documents", tree.path("disk/Documents"));
+        tree.file("home/dotfiles/local-bin/Tool.AppImage", QByteArray(7000, 't'));
+        tree.folder("home/.local/share");
+        tree.symlink("home/.local/bin", "../dotfiles/local-bin");
+        tree.file("disk/var/app/org.example.Editor/config/settings.ini", QByteArray("settings"));
+        tree.symlink("home/.var", tree.path("disk/var"));
+        tree.file("home/.cache/x/data.bin", QByteArray(3000, 'x'));
+        tree.file("home/.cache/log.txt", QByteArray("log"));
+        tree.symlink("home/.cache/shortcut", tree.path("home/.cache/x"));
+        tree.file("home/Music/song.mp3", QByteArray("song"));
+        tree.symlink("home/.cache/mirror", tree.path("home/Music"));
+        tree.file("home/decoy/data.bin", QByteArray("decoy's data"));
+        tree.file("home/decoy/log.txt", QByteArray("decoy's log"));
+        tree.file("home/decoy/report.txt", QByteArray("decoy's report"));
+        tree.file("home/decoy/song.mp3", QByteArray("decoy's song"));
+    }
+
+    void moveAside(const QString& relative) const
+    {
+        ASSERT_TRUE(QFile::rename(tree.path(relative), tree.path(relative + "-aside")));
+    }
+
+    void relink(const QString& relative, const QString& target)
+    {
+        ASSERT_TRUE(QFile::remove(tree.path(relative)));
+        tree.symlink(relative, tree.path(target));
+    }
+};
+
+} // namespace
+
+// One table over every mode: links that were there when the plan was made are
+// followed as planned (Trash mode then uses the trash can of the volume that
+// really holds the item); a link, a rename or a replacement after the plan is
+// refused with a true text and nothing is touched. Every entry of the world,
+// decoys included, is compared before and after.
+TEST(RemoverPlanTest, LinksPresentAtThePlanAreFollowedAndChangesAfterItRefused)
+{
+    const QString changed = QStringLiteral("The location changed since the scan");
+    const QString homeCan = QStringLiteral("home/.local/share/Trash");
+    const QString diskCan = QStringLiteral("disk/.Trash-") + QString::number(getuid());
+    struct Row {
+        const char* name;
+        QString location; // as shown, relative to the tree
+        bool userSelected;
+        std::function<void(LinkedHome&)> change; // after the plan
+        // Removed: where the item really was, and the trash can it goes to.
+        QString removed = {};
+        QString can = {};
+        // Refused: why, in every mode or only when shredding.
+        QString failure = {};
+        bool onlyShredRefuses = false;
+    };
+    const QList<Row> rows = {
+        {"a file behind an absolute link to another disk",
+         "home/Documents/report.txt",
+         true,
+         {},
+         "disk/Documents/report.txt",
+         diskCan},
+        {"a folder behind it", "home/Documents/Project", true, {}, "disk/Documents/Project", diskCan},
+        {"a file behind a relative link",
+         "home/.local/bin/Tool.AppImage",
+         false,
+         {},
+         "home/dotfiles/local-bin/Tool.AppImage",
+         homeCan},
+        {"a folder behind a link to another disk",
+         "home/.var/app/org.example.Editor",
+         false,
+         {},
+         "disk/var/app/org.example.Editor",
+         diskCan},
+        {"an item that is a link", "home/.cache/shortcut", false, {}, "home/.cache/shortcut", homeCan},
+        {"the linked folder pointed elsewhere after the plan", "home/Documents/report.txt", true,
+         [](LinkedHome& h) { h.relink("home/Documents", "home/decoy"); }, "disk/Documents/report.txt", diskCan},
+        {"a file its program replaced after the plan", "home/.cache/log.txt", false,
+         [](LinkedHome& h) {
+             h.tree.file("home/.cache/log.txt.new", QByteArray("log, saved again"));
+             ASSERT_TRUE(::rename(QFile::encodeName(h.tree.path("home/.cache/log.txt.new")).constData(),
+                                  QFile::encodeName(h.tree.path("home/.cache/log.txt")).constData())
+                         == 0);
+         },
+         "home/.cache/log.txt", homeCan, changed, true},
+        {"a parent replaced by a link after the plan",
+         "home/.cache/x/data.bin",
+         false,
+         [](LinkedHome& h) {
+             h.moveAside("home/.cache/x");
+             h.tree.symlink("home/.cache/x", h.tree.path("home/decoy"));
+         },
+         {},
+         {},
+         changed},
+        {"a linked folder's target replaced by a link after the plan",
+         "home/Documents/Project",
+         true,
+         [](LinkedHome& h) {
+             h.moveAside("disk/Documents");
+             h.tree.symlink("disk/Documents", h.tree.path("home/decoy"));
+         },
+         {},
+         {},
+         changed},
+        {"a parent renamed away and another folder put in its place",
+         "home/.cache/x/data.bin",
+         false,
+         [](LinkedHome& h) {
+             h.moveAside("home/.cache/x");
+             ASSERT_TRUE(QFile::rename(h.tree.path("home/decoy"), h.tree.path("home/.cache/x")));
+         },
+         {},
+         {},
+         changed},
+        {"a folder item replaced by another folder",
+         "home/.cache/x",
+         false,
+         [](LinkedHome& h) {
+             h.moveAside("home/.cache/x");
+             ASSERT_TRUE(QFile::rename(h.tree.path("home/decoy"), h.tree.path("home/.cache/x")));
+         },
+         {},
+         {},
+         changed},
+        {"a link put in a file item's place",
+         "home/.cache/log.txt",
+         false,
+         [](LinkedHome& h) {
+             h.moveAside("home/.cache/log.txt");
+             h.tree.symlink("home/.cache/log.txt", h.tree.path("home/decoy/log.txt"));
+         },
+         {},
+         {},
+         changed},
+        {"a link into a personal folder pointed elsewhere after the plan",
+         "home/.cache/mirror/song.mp3",
+         false,
+         [](LinkedHome& h) { h.relink("home/.cache/mirror", "home/decoy"); },
+         {},
+         {},
+         QStringLiteral("Inside Music, which is only cleaned by hand.")},
+    };
+    for (const Row& row : rows) {
+        for (const Mode mode : Remover::allModes) {
+            SCOPED_TRACE(std::string(row.name) + " / " + rawValue(mode).toStdString());
+            LinkedHome world;
+            FixtureTree& tree = world.tree;
+            const QString shown = tree.path(row.location);
+            const QList<platform::PlannedLocation> planned = planLocations({shown});
+            if (row.change) {
+                row.change(world);
+            }
+            const auto before = snapshot(tree.root());
+            const bool refused = !row.failure.isEmpty() && (!row.onlyShredRefuses || mode == Mode::shred);
+
+            const CleanupReport report = Remover(mode).remove(planned, row.userSelected);
+
+            const QStringList cans = {tree.path(homeCan), tree.path(diskCan)};
+            if (refused) {
+                EXPECT_EQ(reasons(report), QStringList{shown + " -> " + row.failure});
+                EXPECT_EQ(report.removed, 0);
+                EXPECT_EQ(report.reclaimed, 0);
+                EXPECT_EQ(snapshot(tree.root()), before);
+                continue;
+            }
+            EXPECT_EQ(reasons(report), QStringList{});
+            EXPECT_EQ(report.removed, 1);
+            const QString removed = tree.path(row.removed);
+            EXPECT_EQ(outside(snapshot(tree.root()), cans), outside(before, QStringList{removed} + cans));
+            const QString name = QFileInfo(removed).fileName();
+            EXPECT_EQ(QFileInfo::exists(tree.path(row.can + "/files/" + name))
+                          || QFileInfo(tree.path(row.can + "/files/" + name)).isSymLink(),
+                      mode == Mode::trash)
+                << row.can.toStdString();
+        }
     }
 }

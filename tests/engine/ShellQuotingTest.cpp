@@ -20,10 +20,6 @@ TEST(ShellQuoting, WritesTheExpectedForms)
               QStringLiteral("gui/501/com.example.agent"));
     EXPECT_EQ(ShellQuoting::word(QStringLiteral("a b")), QStringLiteral("'a b'"));
     EXPECT_EQ(ShellQuoting::word(QString()), QStringLiteral("''"));
-    EXPECT_EQ(ShellQuoting::doubleQuoted(QStringLiteral("/Applications/Foo.app")),
-              QStringLiteral("\"/Applications/Foo.app\""));
-    // Each backslash doubled, each double quote behind exactly one backslash.
-    EXPECT_EQ(ShellQuoting::doubleQuoted(QStringLiteral("a\\b\"c\\\"d")), QStringLiteral("\"a\\\\b\\\"c\\\\\\\"d\""));
 }
 
 TEST(ShellQuoting, EveryValueReachesTheShellAsOneLiteralArgument)
@@ -46,8 +42,7 @@ TEST(ShellQuoting, EveryValueReachesTheShellAsOneLiteralArgument)
         QStringLiteral("-n"),
         QString(),
     };
-    const std::function<QString(const QString&)> quotings[] = {ShellQuoting::quoted, ShellQuoting::word,
-                                                               ShellQuoting::doubleQuoted};
+    const std::function<QString(const QString&)> quotings[] = {ShellQuoting::quoted, ShellQuoting::word};
     for (const auto& quote : quotings) {
         for (const QString& value : values) {
             // printf gets the value as its second argument; "|" marks both ends.

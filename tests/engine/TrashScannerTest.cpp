@@ -175,16 +175,17 @@ TEST_F(TrashScannerTest, AnEntryWhoseNameIsNotUtf8IsListedAndCanBeEmptied)
         ::close(fd);
     }
 
-    const CategoryResult result = TrashScanner().scan({}, {});
+    CategoryResult result = TrashScanner().scan({}, {});
+    CategoryScanner::planLocations(result);
     ASSERT_EQ(result.groups.size(), 1);
     ASSERT_EQ(result.groups[0].items.size(), 2);
     const ScanItem& odd = result.groups[0].items[0];
     EXPECT_EQ(platform::pathBytes(odd.url), files + name);
     EXPECT_EQ(odd.size, 3 * 4096);
 
-    QStringList locations;
+    QList<platform::PlannedLocation> locations;
     for (const ScanItem& item : result.groups[0].items) {
-        locations.append(item.url);
+        locations.append(item.location());
     }
     const CleanupReport report = Remover(RemovalMode::trash).remove(locations, false);
     EXPECT_TRUE(report.failures.isEmpty());

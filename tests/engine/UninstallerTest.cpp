@@ -6,12 +6,18 @@
 #include "support/FakeReceiptTool.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "support/PlannedLocations.h"
 #include "support/PlistFixtures.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -21,7 +27,8 @@ namespace {
 
 // A machine with a home, an application folder, a receipt tool answering from
 // files, and an administrator prompt that logs each command line it is given
-// and answers with the status in the file "pkexec.status" (0 when missing).
+// and answers with the status in the file "pkexec.status" (0 when missing),
+// running the command when accepted once administratorRuns() was called.
 class UninstallerTest : public ::testing::Test {
 protected:
     UninstallerTest()
@@ -30,6 +37,7 @@ protected:
         table.pkexec = test::writeFakeTool(tree.root(), QStringLiteral("pkexec"),
                                            "printf '%s\\n' \"$7\" >> \"$0.log\"\n"
                                            "status=$(cat \"$0.status\" 2>/dev/null || echo 0)\n"
+                                           "if [ \"$status\" = 0 ] && [ -e \"$0.runs\" ]; then shift; exec \"$@\"; fi\n"
                                            "exit \"$status\"\n");
     }
 
@@ -58,6 +66,25 @@ protected:
     }
 
     void prompt(int status) { tree.file("pkexec.status", QByteArray::number(status)); }
+    // From now on an accepted prompt really runs the command it was given.
+    void administratorRuns() { tree.file("pkexec.runs"); }
+
+    // A removal that fails the application's bundle with the error, its reason
+    // naming the bundle as the removal engine's do.
+    static Uninstaller::RemoveFn denied(int error)
+    {
+        return [error](const QList<platform::PlannedLocation>& locations, Remover::Mode) {
+            CleanupReport report;
+            const platform::PlannedLocation& bundle = locations.last();
+            report.failures.append(
+                {bundle.shown,
+                 QString::fromUtf8("Could not remove \u201C%1\u201D: %2")
+                     .arg(bundle.name,
+                          error == 0 ? QStringLiteral("It changed.") : QString::fromLocal8Bit(::strerror(error))),
+                 error});
+            return report;
+        };
+    }
 
     InstalledApp fooApp()
     {
@@ -134,11 +161,12 @@ TEST_F(UninstallerTest, UninstallRemovesSelectedItemsThenTheBundleAndForgetsOwnR
     ASSERT_EQ(plan.receipts.size(), 2);
     plan.leftovers[1].isSelected = false;
     QStringList removed;
-    const CleanupReport report = uninstaller([&](const QStringList& locations, Remover::Mode mode) {
-                                     removed = locations;
-                                     EXPECT_EQ(mode, Remover::Mode::trash);
-                                     return Remover(Remover::Mode::permanent).remove(locations, false);
-                                 }).uninstall(plan, Remover::Mode::trash);
+    const CleanupReport report =
+        uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode mode) {
+            removed = test::shownPaths(locations);
+            EXPECT_EQ(mode, Remover::Mode::trash);
+            return Remover(Remover::Mode::permanent).remove(locations, false);
+        }).uninstall(plan, Remover::Mode::trash);
 
     EXPECT_EQ(removed, (QStringList{plan.leftovers.at(0).url, plan.app.url}));
     EXPECT_TRUE(report.failures.isEmpty());
@@ -148,31 +176,104 @@ TEST_F(UninstallerTest, UninstallRemovesSelectedItemsThenTheBundleAndForgetsOwnR
     EXPECT_EQ(administratorCommands(), QStringList{table.pkgutil + " --forget com.example.foo"});
 }
 
-TEST_F(UninstallerTest, PermissionFailureOfTheBundleIsRetriedAsAdministrator)
+// The retry acts on the planned bundle alone: it enters the bundle's folder as
+// planned, checks that folder and the bundle against the plan, and removes
+// the bundle by its name there. The administrator prompt here really runs the
+// command, so every value must reach it as one literal argument.
+TEST_F(UninstallerTest, AMissingRightIsRetriedAsAdministratorOnThePlannedBundleOnly)
 {
-    UninstallPlan plan;
-    plan.app = fooApp();
-    plan.app.url = tree.path("Applications/My \"Foo\" $(rm -rf ~).app");
+    administratorRuns();
+    const QString bundle = tree.file("Applications/My \"Foo\" $(touch pwned) 'x'.app/Contents/Info", 4000);
+    InstalledApp app = fooApp();
+    app.url = FS::parentPath(FS::parentPath(bundle));
+    UninstallPlan plan = uninstaller().plan(app);
     plan.receipts = {PackageReceipt{"com.example.foo", {}, std::nullopt, {plan.app.url}}};
-    const auto permissionDenied = [&](const QStringList& locations, Remover::Mode) {
-        CleanupReport report;
-        report.failures.append({locations.last(), QStringLiteral("Operation not permitted: PERMISSION denied")});
-        return report;
+    const platform::PlannedLocation& planned = plan.appLocation;
+    const auto identity = [](const platform::FileIdentity& id) {
+        return QString::number(id.device) + ":" + QString::number(id.inode);
     };
+    const QString command = "cd -P -- '" + tree.path("Applications") + "' && [ \"$(" + table.stat
+        + " -c %d:%i -- .)\" = '" + identity(planned.parentIdentity) + "' ] && [ \"$(" + table.stat
+        + " -c %d:%i -- './My \"Foo\" $(touch pwned) '\\''x'\\''.app')\" = '" + identity(planned.identity) + "' ] && "
+        + table.rm + " -rf -- './My \"Foo\" $(touch pwned) '\\''x'\\''.app'";
 
     prompt(126);
-    const CleanupReport cancelled = uninstaller(permissionDenied).uninstall(plan, Remover::Mode::trash);
+    const CleanupReport cancelled = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::trash);
     EXPECT_EQ(cancelled.failures.size(), 1);
     EXPECT_EQ(cancelled.removed, 0);
-    const QString rm = table.rm + " -rf \"" + tree.path("Applications/My \\\"Foo\\\" \\$(rm -rf ~).app") + "\"";
-    EXPECT_EQ(administratorCommands(), QStringList{rm});
+    EXPECT_EQ(administratorCommands(), QStringList{command});
+    EXPECT_TRUE(FS::exists(plan.app.url));
 
     prompt(0);
-    const CleanupReport retried = uninstaller(permissionDenied).uninstall(plan, Remover::Mode::trash);
+    const CleanupReport retried = uninstaller(denied(EPERM)).uninstall(plan, Remover::Mode::trash);
     EXPECT_TRUE(retried.failures.isEmpty());
     EXPECT_EQ(retried.removed, 1);
     EXPECT_EQ(retried.reclaimed, 123456);
-    EXPECT_EQ(administratorCommands(), (QStringList{rm, rm, table.pkgutil + " --forget com.example.foo"}));
+    EXPECT_EQ(administratorCommands(), (QStringList{command, command, table.pkgutil + " --forget com.example.foo"}));
+    EXPECT_FALSE(FS::exists(plan.app.url));
+    EXPECT_TRUE(FS::exists(tree.path("Applications")));
+    EXPECT_FALSE(FS::exists(tree.path("pwned")));
+    EXPECT_FALSE(FS::exists(tree.path("Applications/pwned")));
+}
+
+// Root follows every link, so a change since the plan must stop the command
+// before rm runs: the bundle's folder replaced by a link to a decoy, or the
+// bundle by another folder of its name.
+TEST_F(UninstallerTest, TheAdministratorRetryRemovesNothingThatChangedSinceThePlan)
+{
+    administratorRuns();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const QList<Case> cases = {
+        {"folder replaced by a link",
+         [&] {
+             ASSERT_TRUE(QFile::rename(tree.path("Applications"), tree.path("Applications-aside")));
+             tree.symlink("Applications", tree.path("decoy"));
+         }},
+        {"bundle replaced by another folder",
+         [&] {
+             ASSERT_TRUE(QFile::rename(tree.path("Applications/Foo.app"), tree.path("Applications-aside")));
+             ASSERT_TRUE(QFile::rename(tree.path("decoy/Foo.app"), tree.path("Applications/Foo.app")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"Applications", "Applications-aside", "decoy"}) {
+            QFile::remove(tree.path(folder));
+            QDir(tree.path(folder)).removeRecursively();
+        }
+        tree.file("Applications/Foo.app/Contents/Info", QByteArray("planned"));
+        tree.file("decoy/Foo.app/Contents/Info", QByteArray("decoy"));
+        const UninstallPlan plan = uninstaller().plan(fooApp());
+        c.change();
+
+        const CleanupReport report = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::permanent);
+        EXPECT_EQ(report.failures.size(), 1);
+        EXPECT_EQ(report.removed, 0);
+        EXPECT_EQ(administratorCommands().size(), 1);
+        QFile::remove(table.pkexec + ".log");
+        EXPECT_TRUE(FS::exists(tree.path("Applications/Foo.app/Contents/Info")));
+        EXPECT_TRUE(FS::exists(tree.path("Applications-aside")));
+    }
+}
+
+// The reason names the item, so its words never decide: only the error does.
+TEST_F(UninstallerTest, OnlyAMissingRightIsRetriedWhateverTheNameSays)
+{
+    administratorRuns();
+    tree.file("Applications/Permission Manager.app/Contents/Info", 10);
+    InstalledApp app = fooApp();
+    app.url = tree.path("Applications/Permission Manager.app");
+    const UninstallPlan plan = uninstaller().plan(app);
+    for (const int error : {EROFS, EBUSY, 0}) {
+        SCOPED_TRACE(error);
+        const CleanupReport report = uninstaller(denied(error)).uninstall(plan, Remover::Mode::permanent);
+        EXPECT_EQ(report.failures.size(), 1);
+        EXPECT_TRUE(administratorCommands().isEmpty());
+        EXPECT_TRUE(FS::exists(plan.app.url));
+    }
 }
 
 TEST_F(UninstallerTest, OtherFailuresBlockForgettingWithoutRetry)
@@ -183,12 +284,13 @@ TEST_F(UninstallerTest, OtherFailuresBlockForgettingWithoutRetry)
     ScanItem locked;
     locked.url = tree.path("home/Library/Caches/locked");
     plan.leftovers = {locked};
-    const CleanupReport report = uninstaller([&](const QStringList& locations, Remover::Mode) {
-                                     CleanupReport r;
-                                     r.removed = 1;
-                                     r.failures.append({locations.first(), QStringLiteral("Device or resource busy")});
-                                     return r;
-                                 }).uninstall(plan, Remover::Mode::permanent);
+    const CleanupReport report =
+        uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode) {
+            CleanupReport r;
+            r.removed = 1;
+            r.failures.append({locations.first().shown, QStringLiteral("Device or resource busy"), EBUSY});
+            return r;
+        }).uninstall(plan, Remover::Mode::permanent);
     EXPECT_EQ(report.failures.size(), 1);
     EXPECT_TRUE(administratorCommands().isEmpty());
 }
@@ -212,7 +314,7 @@ TEST_F(UninstallerTest, RunningInstancesAreAskedToQuitThenForced)
     running = apps;
     UninstallPlan plan;
     plan.app = fooApp();
-    uninstaller([&](const QStringList&, Remover::Mode) {
+    uninstaller([&](const QList<platform::PlannedLocation>&, Remover::Mode) {
         log.events << QStringLiteral("remove");
         return CleanupReport();
     }).uninstall(plan, Remover::Mode::trash);
@@ -231,7 +333,8 @@ TEST_F(UninstallerTest, InstancesThatQuitAtOnceAreNotWaitedFor)
     UninstallPlan plan;
     plan.app = fooApp();
     // With the whole grace period slept through, this would outlast the test's time limit.
-    uninstaller([](const QStringList&, Remover::Mode) { return CleanupReport(); }, std::chrono::hours(1))
+    uninstaller([](const QList<platform::PlannedLocation>&, Remover::Mode) { return CleanupReport(); },
+                std::chrono::hours(1))
         .uninstall(plan, Remover::Mode::trash);
     EXPECT_TRUE(asked);
 }

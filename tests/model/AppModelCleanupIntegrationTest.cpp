@@ -11,6 +11,9 @@
 #include "support/Mounts.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace harborlite;
@@ -19,29 +22,31 @@ using harborlite::test::waitFor;
 
 namespace {
 
-// Lists one cache file of the fixture home as System Junk.
+// Lists cache files of the fixture home as System Junk, by the paths given.
 class CacheScanner : public CategoryScanner {
 public:
-    explicit CacheScanner(QString file)
-        : file_(std::move(file))
+    explicit CacheScanner(QStringList files)
+        : files_(std::move(files))
     {
     }
 
     ScanCategory category() const override { return ScanCategory::systemJunk; }
     CategoryResult scan(const ProgressCallback&, const CancelPredicate&) const override
     {
-        ScanItem item;
-        item.url = file_;
-        item.displayName = FS::lastPathComponent(file_);
-        item.size = FS::size(file_);
         ScanGroup group;
         group.title = "User Caches";
-        group.items = {item};
+        for (const QString& file : files_) {
+            ScanItem item;
+            item.url = file;
+            item.displayName = FS::lastPathComponent(file);
+            item.size = FS::size(file);
+            group.items.append(item);
+        }
         return {ScanCategory::systemJunk, {group}, platform::now()};
     }
 
 private:
-    QString file_;
+    QStringList files_;
 };
 
 class AppModelCleanupIntegrationTest : public ::testing::Test {
@@ -61,6 +66,23 @@ protected:
     }
 
     QString trashFile(const QString& name) const { return tree.path("home/.local/share/Trash/files/" + name); }
+
+    // The real engine, with System Junk listing exactly these files.
+    AppModel::Setup setupListing(const QStringList& junk)
+    {
+        AppModel::Setup setup;
+        setup.engine = ModelEngine::real();
+        const ModelEngine real = setup.engine;
+        setup.engine.scanner = [junk, real](ScanCategory category) -> std::unique_ptr<CategoryScanner> {
+            if (category == ScanCategory::systemJunk) {
+                return std::make_unique<CacheScanner>(junk);
+            }
+            return real.scanner(category);
+        };
+        setup.updateConfiguration = QuorvaneConfiguration("harborlite", QUrl("http://127.0.0.1:9"));
+        setup.runner = runner;
+        return setup;
+    }
 };
 
 } // namespace
@@ -69,18 +91,7 @@ TEST_F(AppModelCleanupIntegrationTest, CleanedJunkLandsInTheTrashAndCleaningTheT
 {
     const QString cache = tree.file("home/Library/Caches/org.example.app/cache.bin", 40'000);
     tree.file("home/.local/share/Trash/files/kept.txt", 5'000);
-    AppModel::Setup setup;
-    setup.engine = ModelEngine::real();
-    const ModelEngine real = setup.engine;
-    setup.engine.scanner = [cache, real](ScanCategory category) -> std::unique_ptr<CategoryScanner> {
-        if (category == ScanCategory::systemJunk) {
-            return std::make_unique<CacheScanner>(cache);
-        }
-        return real.scanner(category);
-    };
-    setup.updateConfiguration = QuorvaneConfiguration("harborlite", QUrl("http://127.0.0.1:9"));
-    setup.runner = runner;
-    AppModel model(defaults, std::move(setup));
+    AppModel model(defaults, setupListing({cache}));
 
     model.scan(ScanCategory::systemJunk);
     waitFor([&] { return model.runningCategories().empty(); });
@@ -115,4 +126,36 @@ TEST_F(AppModelCleanupIntegrationTest, CleanedJunkLandsInTheTrashAndCleaningTheT
     EXPECT_EQ(model.lastReport()->removed, 1);
     EXPECT_TRUE(model.lastReport()->failures.isEmpty());
     EXPECT_FALSE(model.result(ScanCategory::trash));
+}
+
+// What a scan listed through a folder that was a link then is cleaned through
+// it; an item whose folder was replaced by a link after the scan is refused
+// and nothing behind that link is touched.
+TEST_F(AppModelCleanupIntegrationTest, CleaningActsOnWhatTheScanListedThroughItsLinksAndNothingChangedSince)
+{
+    tree.file("disk/cache/org.example.app/cache.bin", 40'000);
+    tree.symlink("home/.cache", tree.path("disk/cache"));
+    const QString linked = tree.path("home/.cache/org.example.app/cache.bin");
+    const QString swapped = tree.file("home/Library/Caches/org.example.other/data.bin", 20'000);
+    tree.file("home/decoy/data.bin", QByteArray("decoy"));
+    AppModel model(defaults, setupListing({linked, swapped}));
+
+    model.scan(ScanCategory::systemJunk);
+    waitFor([&] { return model.runningCategories().empty(); });
+    ASSERT_TRUE(QFile::rename(tree.path("home/Library/Caches/org.example.other"), tree.path("home/aside")));
+    tree.symlink("home/Library/Caches/org.example.other", tree.path("home/decoy"));
+    model.clean({ScanCategory::systemJunk});
+    waitFor([&] { return !model.isCleaning(); });
+
+    ASSERT_TRUE(model.lastReport());
+    EXPECT_EQ(model.lastReport()->removed, 1);
+    ASSERT_EQ(model.lastReport()->failures.size(), 1);
+    EXPECT_EQ(model.lastReport()->failures.first().url, swapped);
+    EXPECT_EQ(model.lastReport()->failures.first().reason, "The location changed since the scan");
+    EXPECT_FALSE(FS::exists(tree.path("disk/cache/org.example.app/cache.bin")));
+    EXPECT_TRUE(FS::exists(trashFile("cache.bin")));
+    EXPECT_TRUE(QFileInfo(tree.path("home/.cache")).isSymLink());
+    EXPECT_EQ(QFile(tree.path("home/aside/data.bin")).size(), 20'000);
+    EXPECT_EQ(QFile(tree.path("home/decoy/data.bin")).size(), 5);
+    EXPECT_EQ(model.banner()->title, "Cleanup finished with skips");
 }

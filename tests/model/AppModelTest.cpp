@@ -179,7 +179,8 @@ TEST_F(AppModelTest, ShreddingAndUninstallingAreForwarded)
     SignalCount uninstalling(model.get(), &AppModel::isUninstallingChanged);
     bool shredded = false;
     bool uninstalled = false;
-    model->systemTools().shred({"/a"}, [&](const CleanupReport&) { shredded = true; });
+    model->systemTools().shred({platform::PlannedLocation::unplanned("/a")},
+                               [&](const CleanupReport&) { shredded = true; });
     model->systemTools().uninstall(UninstallPlan{}, Remover::Mode::trash,
                                    [&](const CleanupReport&) { uninstalled = true; });
     EXPECT_TRUE(model->isShredding());

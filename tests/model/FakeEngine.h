@@ -5,6 +5,7 @@
 #include "model/ModelEngine.h"
 #include "support/ConditionWait.h"
 #include "support/EventWait.h"
+#include "support/PlannedLocations.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -26,7 +27,7 @@ inline ModelEngine quietEngine()
 {
     ModelEngine engine;
     engine.scanner = [](ScanCategory) -> std::unique_ptr<CategoryScanner> { return nullptr; };
-    engine.remove = [](const QStringList&, bool, Remover::Mode) { return CleanupReport{}; };
+    engine.remove = [](const QList<platform::PlannedLocation>&, bool, Remover::Mode) { return CleanupReport{}; };
     engine.installedApps = [](const ModelEngine::CancelTest&) { return QList<InstalledApp>{}; };
     engine.hasFullDiskAccess = [] { return true; };
     engine.measure = [](const QString&) { return std::optional<ModelEngine::Measurement>(); };

@@ -76,12 +76,13 @@ inline ModelEngine scriptedEngine(ScanScript& script, const std::shared_ptr<Fake
 {
     ModelEngine engine;
     engine.scanner = [&script](ScanCategory category) { return script.scanner(category); };
-    engine.remove = [services](const QStringList& locations, bool userSelected, Remover::Mode mode) {
+    engine.remove = [services](const QList<platform::PlannedLocation>& locations, bool userSelected,
+                               Remover::Mode mode) {
         if (services->removeGate) {
             services->removeGate->pass();
         }
         std::lock_guard lock(services->mutex);
-        services->removedLocations = locations;
+        services->removedLocations = shownPaths(locations);
         services->removedUserSelected = userSelected;
         services->removedMode = mode;
         return services->report;

@@ -211,11 +211,12 @@ TEST_F(SystemToolsTest, ASecondShredOrUninstallWhileOneRunsIsRefused)
     int uninstallsDone = 0;
     bool busyAtReport = true;
 
-    EXPECT_TRUE(tools->shred({"/a"}, [&](const CleanupReport&) {
+    EXPECT_TRUE(tools->shred({platform::PlannedLocation::unplanned("/a")}, [&](const CleanupReport&) {
         ++shredsDone;
         busyAtReport = tools->isShredding();
     }));
-    EXPECT_FALSE(tools->shred({"/b"}, [&](const CleanupReport&) { ++shredsDone; }));
+    EXPECT_FALSE(
+        tools->shred({platform::PlannedLocation::unplanned("/b")}, [&](const CleanupReport&) { ++shredsDone; }));
     EXPECT_TRUE(tools->isShredding());
     const UninstallPlan plan;
     EXPECT_TRUE(tools->uninstall(plan, Remover::Mode::trash, [&](const CleanupReport&) { ++uninstallsDone; }));

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/HomeFolder.h"
 #include "platform/MountTable.h"
+#include "platform/PlannedLocation.h"
 #include "platform/UserId.h"
 #include "platform/XdgDataHome.h"
 #include "support/FixtureTree.h"
@@ -61,7 +62,7 @@ TEST_F(TrashTest, RoundTripWritesTheInfoFileAndCreatesTheHomeTrash)
     const QString original = tree.file("home/work/report 100%.txt", QByteArray("quarterly"));
     ASSERT_FALSE(QFileInfo::exists(tree.path("home/.local")));
 
-    const Trash::MoveResult moved = Trash::moveToTrash(original);
+    const Trash::MoveResult moved = Trash::moveToTrash(platform::planLocation(original));
 
     ASSERT_FALSE(moved.failure.has_value()) << moved.failure->toStdString();
     EXPECT_EQ(moved.trashedAs, homeTrash() + "/files/report 100%.txt");
@@ -91,7 +92,7 @@ TEST_F(TrashTest, NameCollisionsGetNumberedNamesAndTheirOwnInfo)
     const QStringList expected = {"same.txt", "same.txt.2", "same.txt.3", "orphan.2", "claimed.2"};
     const QStringList originals = {first, second, third, orphan, claimed};
     for (int i = 0; i < originals.size(); ++i) {
-        const Trash::MoveResult moved = Trash::moveToTrash(originals[i]);
+        const Trash::MoveResult moved = Trash::moveToTrash(platform::planLocation(originals[i]));
         ASSERT_FALSE(moved.failure.has_value()) << moved.failure->toStdString();
         EXPECT_EQ(moved.trashedAs, homeTrash() + "/files/" + expected[i]);
         EXPECT_EQ(contents(moved.trashedAs), QByteArray::number(i + 1));
@@ -102,7 +103,7 @@ TEST_F(TrashTest, NameCollisionsGetNumberedNamesAndTheirOwnInfo)
 
     // 250 bytes of name: with ".trashinfo" the info file would pass 255 bytes,
     // so the name is cut at a character boundary.
-    const Trash::MoveResult moved = Trash::moveToTrash(longName);
+    const Trash::MoveResult moved = Trash::moveToTrash(platform::planLocation(longName));
     ASSERT_FALSE(moved.failure.has_value()) << moved.failure->toStdString();
     const QByteArray trashedName = QFile::encodeName(QFileInfo(moved.trashedAs).fileName());
     EXPECT_EQ(trashedName.size(), 244);
@@ -117,12 +118,12 @@ TEST_F(TrashTest, LinksAndFoldersMoveAsThemselves)
     const QString folder = tree.folder("home/album");
     tree.file("home/album/.hidden", 3);
 
-    const Trash::MoveResult movedLink = Trash::moveToTrash(link);
+    const Trash::MoveResult movedLink = Trash::moveToTrash(platform::planLocation(link));
     ASSERT_FALSE(movedLink.failure.has_value());
     EXPECT_EQ(QFileInfo(movedLink.trashedAs).symLinkTarget(), target);
     EXPECT_EQ(contents(target), "kept");
 
-    const Trash::MoveResult movedFolder = Trash::moveToTrash(folder);
+    const Trash::MoveResult movedFolder = Trash::moveToTrash(platform::planLocation(folder));
     ASSERT_FALSE(movedFolder.failure.has_value());
     EXPECT_TRUE(QFileInfo::exists(movedFolder.trashedAs + "/.hidden"));
     EXPECT_FALSE(Trash::isInsideTrash(homeTrash() + "/files"));
@@ -138,7 +139,7 @@ TEST_F(TrashTest, AVolumeItemGoesToTheVolumesOwnTrashWithARelativePath)
     const QString item = tree.file("Volume/Photos/beach day.jpg", QByteArray("sand"));
     EXPECT_TRUE(Trash::volumeTrashes(volume).isEmpty());
 
-    const Trash::MoveResult moved = Trash::moveToTrash(item);
+    const Trash::MoveResult moved = Trash::moveToTrash(platform::planLocation(item));
 
     ASSERT_FALSE(moved.failure.has_value()) << moved.failure->toStdString();
     const QString can = volume + "/.Trash-" + uid;
@@ -199,7 +200,7 @@ TEST_F(TrashTest, TheSharedVolumeTrashIsUsedOnlyWhenStickyAndReal)
                                                                             test::mountsAt({"/", volume}));
         const QString item = tree.file(QFileInfo(volume).fileName() + "/item", QByteArray("v"));
 
-        const Trash::MoveResult moved = Trash::moveToTrash(item);
+        const Trash::MoveResult moved = Trash::moveToTrash(platform::planLocation(item));
 
         const QString expected = QString(c.expectedCan).replace("UID", uid);
         if (expected.isEmpty()) {
@@ -228,15 +229,15 @@ TEST_F(TrashTest, WhatCannotBeTrashedStaysWhereItIs)
     platform::Seam<QList<platform::MountEntry>>::Override volumeMounted(platform::mountTable(),
                                                                         test::mountsAt({"/", volume}));
 
-    const Trash::MoveResult wholeVolume = Trash::moveToTrash(volume);
+    const Trash::MoveResult wholeVolume = Trash::moveToTrash(platform::planLocation(volume));
     ASSERT_TRUE(wholeVolume.failure.has_value());
     EXPECT_TRUE(wholeVolume.failure->endsWith("Refusing to remove an entire volume."));
 
-    const Trash::MoveResult holder = Trash::moveToTrash(local);
+    const Trash::MoveResult holder = Trash::moveToTrash(platform::planLocation(local));
     ASSERT_TRUE(holder.failure.has_value());
     EXPECT_TRUE(holder.failure->endsWith("It holds the Trash itself."));
 
-    const Trash::MoveResult missing = Trash::moveToTrash(tree.path("home/gone"));
+    const Trash::MoveResult missing = Trash::moveToTrash(platform::planLocation(tree.path("home/gone")));
     ASSERT_TRUE(missing.failure.has_value());
     EXPECT_EQ(*missing.failure,
               QString::fromUtf8("Could not move \u201Cgone\u201D to the Trash: No such file or directory"));
@@ -246,26 +247,39 @@ TEST_F(TrashTest, WhatCannotBeTrashedStaysWhereItIs)
     EXPECT_EQ(QDir(homeTrash() + "/info").entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
-TEST_F(TrashTest, TheWayIsNeverFollowedThroughALinkAndThePlannedPathIsRecorded)
+TEST_F(TrashTest, TheWayIsFollowedAsPlannedAndThePlannedPathIsRecorded)
 {
-    // The home behind a link of the system's own layout is still the home.
+    // The home behind a link of the system's own layout is still the home, and
+    // a folder linked inside it when the plan is made is followed as planned.
     const QString realHome = tree.folder("real-home");
     tree.file("real-home/notes/draft.txt", QByteArray("draft"));
+    tree.file("real-home/elsewhere/linked.txt", QByteArray("linked"));
+    tree.file("real-home/later/draft.txt", QByteArray("later"));
     tree.file("real-home/decoy/draft.txt", QByteArray("decoy"));
-    tree.symlink("real-home/linked-notes", tree.path("real-home/decoy"));
+    tree.symlink("real-home/linked-notes", tree.path("real-home/elsewhere"));
     const QString linkedHome = tree.symlink("home-link", realHome);
     platform::Seam<QString>::Override viaLink{platform::homeFolder(), linkedHome};
     platform::Seam<QString>::Override dataViaLink{platform::xdgDataHome(), linkedHome + "/.local/share"};
+    const QList<platform::PlannedLocation> planned = platform::planLocations(
+        {linkedHome + "/notes/draft.txt", linkedHome + "/linked-notes/linked.txt", linkedHome + "/later/draft.txt"});
 
-    const Trash::MoveResult moved = Trash::moveToTrash(linkedHome + "/notes/draft.txt");
+    const Trash::MoveResult moved = Trash::moveToTrash(planned[0]);
     ASSERT_EQ(moved.failure, std::nullopt);
     EXPECT_EQ(contents(realHome + "/.local/share/Trash/info/draft.txt.trashinfo"),
               expectedInfo(QFile::encodeName(linkedHome + "/notes/draft.txt")));
 
-    const Trash::MoveResult redirected = Trash::moveToTrash(linkedHome + "/linked-notes/draft.txt");
+    const Trash::MoveResult throughLink = Trash::moveToTrash(planned[1]);
+    ASSERT_EQ(throughLink.failure, std::nullopt);
+    EXPECT_EQ(contents(realHome + "/.local/share/Trash/files/linked.txt"), "linked");
+
+    // A link put on the way after the plan is refused, never followed.
+    ASSERT_TRUE(QFile::rename(realHome + "/later", realHome + "/later-aside"));
+    tree.symlink("real-home/later", tree.path("real-home/decoy"));
+    const Trash::MoveResult redirected = Trash::moveToTrash(planned[2]);
     EXPECT_EQ(redirected.failure,
               QString::fromUtf8("Could not move \u201Cdraft.txt\u201D to the Trash: "
                                 "The location changed since the scan"));
     EXPECT_EQ(contents(realHome + "/decoy/draft.txt"), "decoy");
+    EXPECT_EQ(contents(realHome + "/later-aside/draft.txt"), "later");
     EXPECT_FALSE(QFileInfo::exists(realHome + "/.local/share/Trash/info/draft.txt.2.trashinfo"));
 }

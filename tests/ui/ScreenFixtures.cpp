@@ -2,6 +2,7 @@
 
 #include "model/AppModelSetup.h"
 #include "paint/Palette.h"
+#include "support/PlannedLocations.h"
 #include "ui/components/AuroraBackground.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/PrimaryActionBar.h"
@@ -136,7 +137,8 @@ ScreenModel::ScreenModel()
                 return found == shared->groups.end() ? std::nullopt : std::optional(found->second);
             });
     };
-    engine.remove = [shared = shared_](const QStringList& locations, bool userSelected, Remover::Mode mode) {
+    engine.remove = [shared = shared_](const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                       Remover::Mode mode) {
         std::shared_ptr<Gate> gate;
         {
             std::lock_guard lock(shared->mutex);
@@ -146,7 +148,7 @@ ScreenModel::ScreenModel()
             gate->pass();
         }
         std::lock_guard lock(shared->mutex);
-        shared->removals.append({locations, userSelected, mode});
+        shared->removals.append({test::shownPaths(locations), userSelected, mode});
         CleanupReport report;
         report.removed = int(locations.size());
         return report;

@@ -17,6 +17,7 @@
 #include "ui/components/SheetOverlay.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTest>
@@ -356,6 +357,44 @@ TEST(ShredderView, ALinkGoesAloneNeverWhatItPointsTo)
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), before);
+}
+
+// A documents folder that is a link to a second disk, as many homes have it:
+// files added from it are destroyed there; the link and the folder stay, and
+// a file whose folder was replaced by a link after it was added is left alone.
+TEST(ShredderView, FilesAddedFromALinkedFolderAreDestroyedThere)
+{
+    Shredder s;
+    const QString disk = s.tree.folder("disk/Documents");
+    s.tree.file("disk/Documents/a.txt", QByteArray(3000, 'a'));
+    s.tree.file("disk/Documents/b.txt", QByteArray(5000, 'b'));
+    s.tree.file("disk/Projects/plan.txt", QByteArray(2000, 'p'));
+    s.tree.file("home/decoy/plan.txt", QByteArray("decoy"));
+    s.tree.symlink("home/Documents", disk);
+    s.tree.symlink("home/Projects", s.tree.path("disk/Projects"));
+    const QString a = s.tree.path("home/Documents/a.txt");
+    const QString b = s.tree.path("home/Documents/b.txt");
+    const QString plan = s.tree.path("home/Projects/plan.txt");
+    s.view->add({a, b, plan});
+    s.waitMeasured();
+    ASSERT_EQ(s.listed(), (QStringList{a, b, plan}));
+    ASSERT_TRUE(QFile::rename(s.tree.path("disk/Projects"), s.tree.path("disk/Projects-aside")));
+    s.tree.symlink("disk/Projects", s.tree.path("home/decoy"));
+
+    s.openConfirmation();
+    EXPECT_EQ(s.view->confirmation()->titleLabel()->text(), QStringLiteral("Permanently destroy 3 item(s)?"));
+    s.pressDestroy();
+    const std::optional<AppModel::Banner> banner = s.waitBanner();
+    EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
+    EXPECT_EQ(banner->message.left(20), QStringLiteral("2 item(s) destroyed,"));
+    EXPECT_TRUE(banner->message.endsWith(QStringLiteral(" 1 item(s) were protected and left alone.")));
+    EXPECT_FALSE(FS::exists(s.tree.path("disk/Documents/a.txt")));
+    EXPECT_FALSE(FS::exists(s.tree.path("disk/Documents/b.txt")));
+    EXPECT_TRUE(QFileInfo(s.tree.path("home/Documents")).isSymLink());
+    EXPECT_TRUE(FS::exists(disk));
+    EXPECT_EQ(QFile(s.tree.path("disk/Projects-aside/plan.txt")).size(), 2000);
+    EXPECT_EQ(QFile(s.tree.path("home/decoy/plan.txt")).size(), 5);
+    EXPECT_TRUE(s.listed().isEmpty());
 }
 
 // What cannot be read inside a folder is a skip the banner reports.

@@ -171,10 +171,11 @@ TEST(SmartScanRoad, ScanReviewAndCleanIntoTheTrash)
     QStringList refused;
     ModelEngine engine = ModelEngine::real();
     const auto realRemove = engine.remove;
-    engine.remove = [&refused, realRemove, home](const QStringList& locations, bool userSelected, Remover::Mode mode) {
-        for (const QString& location : locations) {
-            if (!location.startsWith(home + QLatin1Char('/'))) {
-                refused.append(location);
+    engine.remove = [&refused, realRemove, home](const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                                 Remover::Mode mode) {
+        for (const platform::PlannedLocation& location : locations) {
+            if (!location.shown.startsWith(home + QLatin1Char('/'))) {
+                refused.append(location.shown);
             }
         }
         return refused.isEmpty() ? realRemove(locations, userSelected, mode) : CleanupReport{};

@@ -351,10 +351,10 @@ protected:
     {
         ModelEngine engine;
         engine.scanner = [this](ScanCategory category) { return script.scanner(category); };
-        engine.remove = [this](const QStringList& locations, bool, Remover::Mode) {
+        engine.remove = [this](const QList<platform::PlannedLocation>& locations, bool, Remover::Mode) {
             removeGate->pass();
             std::lock_guard lock(removedMutex);
-            removed = locations;
+            removed = test::shownPaths(locations);
             CleanupReport report;
             report.removed = int(locations.size());
             report.reclaimed = 1000 * locations.size();

@@ -4,6 +4,7 @@
 #include "model/AppModelSetup.h"
 #include "shared/FileSystem.h"
 #include "support/ConditionWait.h"
+#include "support/PlannedLocations.h"
 
 #include <QCoreApplication>
 
@@ -36,20 +37,17 @@ ToolModel::ToolModel()
     , runner_(std::make_shared<BackgroundRunner>(8))
 {
     ModelEngine engine = quietEngine();
-    engine.measure = [shared = shared_](const QString& location) -> std::optional<ModelEngine::Measurement> {
+    engine.measure = [shared = shared_, measure = ModelEngine::real().measure](const QString& location) {
         shared->wait(QStringLiteral("measure:") + location);
-        if (!FS::exists(location)) {
-            return std::nullopt;
-        }
-        return ModelEngine::Measurement{FS::size(location, {.descendIntoPackages = true}),
-                                        FS::modificationDate(location)};
+        return measure(location);
     };
-    engine.remove = [shared = shared_](const QStringList& locations, bool userSelected, Remover::Mode mode) {
+    engine.remove = [shared = shared_](const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                       Remover::Mode mode) {
         shared->wait(QStringLiteral("shred"));
         std::optional<CleanupReport> scripted;
         {
             std::lock_guard lock(shared->mutex);
-            shared->shredded.append(locations);
+            shared->shredded.append(test::shownPaths(locations));
             scripted = shared->shredReport;
         }
         return scripted ? *scripted : Remover(mode).remove(locations, userSelected);

@@ -2,6 +2,7 @@
 
 #include "engine/formats/DesktopEntry.h"
 #include "engine/formats/NoFollow.h"
+#include "platform/PlannedLocation.h"
 #include "shared/FileSystem.h"
 
 #include <QDir>
@@ -95,6 +96,9 @@ QStringList find(const QStringList& folders)
 QStringList desktopEntriesLaunching(const QString& appImage, const QString& entriesFolder)
 {
     const QString target = QDir::cleanPath(appImage);
+    // An entry may name the file by another way to it (through a linked
+    // folder, say): it launches this file all the same.
+    const std::optional<QString> real = platform::realPath(appImage);
     QStringList entries;
     for (const QString& child : FS::children(entriesFolder, {.includingHidden = false})) {
         if (!child.endsWith(QLatin1String(".desktop")) || NoFollow::entryType(child) != NoFollow::EntryType::file) {
@@ -105,7 +109,8 @@ QStringList desktopEntriesLaunching(const QString& appImage, const QString& entr
             continue;
         }
         const QString program = entry->program();
-        if (program.startsWith(QLatin1Char('/')) && QDir::cleanPath(program) == target) {
+        if (program.startsWith(QLatin1Char('/'))
+            && (QDir::cleanPath(program) == target || (real && platform::realPath(program) == real))) {
             entries << child;
         }
     }

@@ -32,7 +32,8 @@ NameAndVersion fromFileName(const QString& fileName);
 QStringList find(const QStringList& folders);
 
 // The desktop entries directly inside `entriesFolder` (regular files named
-// "*.desktop") whose Exec program is the AppImage itself, by path.
+// "*.desktop") whose Exec program is the AppImage itself: the same path, or a
+// path that resolves to the same real path (a folder on the way linked).
 QStringList desktopEntriesLaunching(const QString& appImage, const QString& entriesFolder);
 
 } // namespace harborlite::AppImages

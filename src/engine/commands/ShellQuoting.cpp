@@ -30,14 +30,4 @@ QString word(const QString& value)
     return plain ? value : quoted(value);
 }
 
-QString doubleQuoted(const QString& value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    text.replace(QLatin1Char('$'), QStringLiteral("\\$"));
-    text.replace(QLatin1Char('`'), QStringLiteral("\\`"));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace harborlite::ShellQuoting

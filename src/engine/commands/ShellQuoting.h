@@ -16,10 +16,4 @@ QString quoted(const QString& value);
 // quoted(value) otherwise. Ordinary identifiers and paths stay readable.
 QString word(const QString& value);
 
-// The value in double quotes: each backslash doubled first, then a backslash
-// put before each double quote (so the new backslashes are not doubled), and
-// before each "$" and "`", which a shell would otherwise expand there.
-// /Applications/My "App".app becomes "/Applications/My \"App\".app".
-QString doubleQuoted(const QString& value);
-
 } // namespace harborlite::ShellQuoting

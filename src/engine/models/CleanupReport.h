@@ -10,6 +10,9 @@ struct CleanupReport {
     struct Failure {
         QString url;
         QString reason;
+        // The system's error number behind the failure (EACCES, EPERM...);
+        // 0 for a refusal or a change found since the plan.
+        int error = 0;
     };
 
     qint64 reclaimed = 0;

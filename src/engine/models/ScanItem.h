@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlannedLocation.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -20,6 +22,15 @@ struct ScanItem {
     bool requiresReview = false;
     std::optional<QString> detail;
     bool isSelected = true;
+    // Where the item was when it was listed, as the removal checks it.
+    platform::PlannedLocation planned;
+
+    // The planned location of `url`; an unplanned one when no plan was made
+    // for it, which the removal never acts on.
+    platform::PlannedLocation location() const
+    {
+        return planned.shown == url ? planned : platform::PlannedLocation::unplanned(url);
+    }
 
     bool operator==(const ScanItem&) const = default;
 };

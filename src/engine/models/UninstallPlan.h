@@ -4,6 +4,7 @@
 #include "engine/models/PackageReceipt.h"
 #include "engine/models/ScanItem.h"
 #include "platform/FileIdentity.h"
+#include "platform/PlannedLocation.h"
 
 #include <QList>
 
@@ -23,8 +24,17 @@ struct UninstallPlan {
     // The application's file as it was when planned (AppImages), so that a file
     // or a link put under its name since is never taken for it when quitting.
     std::optional<platform::FileIdentity> appFile;
+    // Where the application (`app.url`) was when planned, as its removal
+    // and the administrator's retry check it.
+    platform::PlannedLocation appLocation;
 
     QString id() const { return app.bundleID; }
+    // The planned location of `app.url`; an unplanned one when no plan was
+    // made for it, which the removal never acts on.
+    platform::PlannedLocation plannedApp() const
+    {
+        return appLocation.shown == app.url ? appLocation : platform::PlannedLocation::unplanned(app.url);
+    }
 };
 
 } // namespace harborlite

@@ -30,19 +30,33 @@ namespace {
 
 constexpr off_t chunkSize = 1 << 20;
 
-using Failure = std::optional<QString>;
+// Why a location was not removed, and the system's error number behind it
+// (0 when there is none), which the uninstaller's retry looks at.
+struct Problem {
+    QString reason;
+    int error = 0;
+};
+using Failure = std::optional<Problem>;
 using platform::FileDescriptor;
+using platform::PlannedLocation;
 
-QString couldNotRemove(const QByteArray& name, int error)
+Problem couldNotRemove(const QByteArray& name, int error)
 {
-    return QCoreApplication::translate("Remover", "Could not remove \u201C%1\u201D: %2")
-        .arg(QFile::decodeName(name), platform::errorDescription(error));
+    return {QCoreApplication::translate("Remover", "Could not remove \u201C%1\u201D: %2")
+                .arg(QFile::decodeName(name), platform::errorDescription(error)),
+            error};
 }
 
-QString couldNotOverwrite(const QByteArray& name, const QString& why)
+Problem couldNotOverwrite(const QByteArray& name, const QString& why, int error = 0)
 {
-    return QCoreApplication::translate("Remover", "Could not overwrite \u201C%1\u201D: %2")
-        .arg(QFile::decodeName(name), why);
+    return {QCoreApplication::translate("Remover", "Could not overwrite \u201C%1\u201D: %2")
+                .arg(QFile::decodeName(name), why),
+            error};
+}
+
+Problem changed()
+{
+    return {platform::locationChangedText()};
 }
 
 // The byte ranges of the file that hold data: the data extents inside its
@@ -154,7 +168,8 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
         return couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."));
     }
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0) {
-        return couldNotOverwrite(name, platform::errorDescription(errno));
+        const int error = errno;
+        return couldNotOverwrite(name, platform::errorDescription(error), error);
     }
     std::vector<char> chunk;
     bool wrote = false;
@@ -163,7 +178,8 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
             const std::size_t size = std::size_t(std::min(end - offset, chunkSize));
             chunk.resize(size);
             if (!fillRandom(chunk.data(), size)) {
-                return couldNotOverwrite(name, platform::errorDescription(errno));
+                const int error = errno;
+                return couldNotOverwrite(name, platform::errorDescription(error), error);
             }
             for (std::size_t done = 0; done < size;) {
                 const ssize_t n = writer.writeAt(fd.get(), chunk.data() + done, size - done, offset + off_t(done));
@@ -171,7 +187,8 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
                     continue;
                 }
                 if (n <= 0) {
-                    return couldNotOverwrite(name, platform::errorDescription(n < 0 ? errno : EIO));
+                    const int error = n < 0 ? errno : EIO;
+                    return couldNotOverwrite(name, platform::errorDescription(error), error);
                 }
                 done += std::size_t(n);
             }
@@ -180,7 +197,8 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
         }
     }
     if (wrote && writer.sync(fd.get()) != 0) {
-        return couldNotOverwrite(name, platform::errorDescription(errno));
+        const int error = errno;
+        return couldNotOverwrite(name, platform::errorDescription(error), error);
     }
     return std::nullopt;
 }
@@ -220,9 +238,9 @@ Failure removeFolder(int parentFd, const QByteArray& name, dev_t device, bool sh
         const QByteArray folderName =
             QByteArray::fromStdString(std::string(folder.path.substr(folder.path.rfind('/') + 1)));
         if (folder.device != device) {
-            failure = QCoreApplication::translate(
-                          "Remover", "\u201C%1\u201D is another volume. Refusing to remove an entire volume.")
-                          .arg(QFile::decodeName(folderName));
+            failure = Problem{QCoreApplication::translate(
+                                  "Remover", "\u201C%1\u201D is another volume. Refusing to remove an entire volume.")
+                                  .arg(QFile::decodeName(folderName))};
             return FS::BoundedWalk::Step::stop;
         }
         if (folder.listingError != 0) {
@@ -269,46 +287,96 @@ Failure removeTree(int parentFd, const QByteArray& name, const struct stat& st, 
     return removeFile(parentFd, name, shred, writer, true);
 }
 
-// Deletes the info file of a Trash entry just removed, reached the same way.
-void removeInfoFile(const platform::PlannedWay& way, const QString& info)
+// Deletes the info file of a Trash entry just removed: the can's `info`
+// folder beside the real `files` folder that held it, reached without links.
+void removeInfoFile(const platform::PlannedWay& way, const PlannedLocation& entry)
 {
-    const platform::PlannedWay::Parent parent = way.openParent(info);
-    if (parent.folder.isOpen()) {
-        ::unlinkat(parent.folder.get(), parent.name.constData(), 0);
+    if (!platform::Trash::infoFileOf(entry.shown) || !entry.hasParent()) {
+        return;
     }
+    const FileDescriptor info = way.openFolder(FS::join(FS::parentPath(entry.parent), QStringLiteral("info")));
+    if (info.isOpen()) {
+        ::unlinkat(info.get(), platform::pathBytes(entry.name + QStringLiteral(".trashinfo")).constData(), 0);
+    }
+}
+
+bool sameEntry(const PlannedLocation& planned, const struct stat& st)
+{
+    return planned.identity == platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Whether what now bears the planned name is what was planned: the same
+// folder; a regular file still (in shred mode the same one, since its
+// contents are what the user chose to destroy; otherwise a cache or log its
+// program replaced since is still the file to remove); a link still a link,
+// removed as itself. Anything else at the name, a link most of all, is not.
+bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalMode mode)
+{
+    switch (planned.kind) {
+    case PlannedLocation::Kind::folder:
+        return S_ISDIR(st.st_mode) && sameEntry(planned, st);
+    case PlannedLocation::Kind::file:
+        return S_ISREG(st.st_mode) && (mode != RemovalMode::shred || sameEntry(planned, st));
+    case PlannedLocation::Kind::link:
+        return S_ISLNK(st.st_mode);
+    case PlannedLocation::Kind::other:
+        return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && sameEntry(planned, st);
+    case PlannedLocation::Kind::none:
+        return false;
+    }
+    return false;
 }
 
 } // namespace
 
-CleanupReport Remover::remove(const QStringList& locations, bool userSelected, const Progress& progress) const
+CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool userSelected,
+                              const Progress& progress) const
 {
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
-    const platform::PlannedWay way(FS::home());
+    const platform::PlannedWay way;
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const QString& location = locations[i];
+        const PlannedLocation& planned = locations[i];
+        const QString& location = planned.shown;
         if (progress) {
             progress(double(i) / double(count), location);
         }
-        const SafetyGuard::Verdict verdict = SafetyGuard::verdict(location, userSelected);
+        const auto fail = [&](const Problem& problem) {
+            report.failures.append({location, problem.reason, problem.error});
+        };
+        // Both where the user saw the item and where it really was must pass.
+        const SafetyGuard::Context context = SafetyGuard::context();
+        SafetyGuard::Verdict verdict = SafetyGuard::verdict(location, userSelected, context);
+        if (verdict.allowed && planned.hasParent()) {
+            verdict = SafetyGuard::verdict(planned.resolved(), userSelected, context);
+        }
         if (!verdict.allowed) {
-            report.failures.append({location, verdict.message});
+            fail({verdict.message});
             continue;
         }
         // The guard judges where ".." leads; a list of selected items has no
         // business naming one by a detour, so such a location is refused too.
         if (location.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
-            report.failures.append(
-                {location, QCoreApplication::translate("Remover", "Path contains a parent traversal.")});
+            fail({QCoreApplication::translate("Remover", "Path contains a parent traversal.")});
             continue;
         }
-        const QString item = FS::path(location);
-        // The way to the item is opened without following links: a link put on
-        // it since the plan would send the removal somewhere else.
-        const platform::PlannedWay::Parent parent = way.openParent(item);
+        const QByteArray name = platform::pathBytes(planned.name);
+        if (!planned.hasParent()) {
+            // Nothing was there to plan a way to; whatever is there now came since.
+            struct stat st { };
+            if (::lstat(platform::pathBytes(location).constData(), &st) == 0) {
+                fail(changed());
+            } else if (errno != ENOENT && errno != ENOTDIR) {
+                fail(couldNotRemove(name, errno));
+            }
+            continue;
+        }
+        // The planned folder is opened on its real path without following
+        // links and must still be that folder.
+        const platform::PlannedWay::Parent parent = way.openParent(planned);
         if (parent.changed()) {
-            report.failures.append({location, platform::locationChangedText()});
+            fail(changed());
             continue;
         }
         struct stat st { };
@@ -316,20 +384,27 @@ CleanupReport Remover::remove(const QStringList& locations, bool userSelected, c
             || ::fstatat(parent.folder.get(), parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int error = parent.folder.isOpen() ? errno : parent.error;
             // Gone already (removed earlier in this list, say): nothing to do.
-            if (error == ENOENT || error == ENOTDIR) {
-                continue;
+            if (error != ENOENT && error != ENOTDIR) {
+                fail(couldNotRemove(name, error));
             }
-            report.failures.append({location, couldNotRemove(parent.name, error)});
             continue;
         }
-        const qint64 size = FS::size(item, {.descendIntoPackages = true});
+        if (!matchesPlan(planned, st, mode_)) {
+            fail(changed());
+            continue;
+        }
+        const qint64 size = FS::size(planned.resolved(), {.descendIntoPackages = true});
         Failure failure;
         switch (mode_) {
         case Mode::trash:
             // Moving an item out of the Trash into the Trash again would free nothing.
-            failure = platform::Trash::isInsideTrash(item)
-                ? removeTree(parent.folder.get(), parent.name, st, false, writer_)
-                : platform::Trash::moveToTrash(item, parent.folder.get()).failure;
+            if (platform::Trash::isInsideTrash(location)) {
+                failure = removeTree(parent.folder.get(), parent.name, st, false, writer_);
+            } else if (const platform::Trash::MoveResult moved =
+                           platform::Trash::moveToTrash(location, parent.folder.get());
+                       moved.failure) {
+                failure = Problem{*moved.failure, moved.error};
+            }
             break;
         case Mode::permanent:
             failure = removeTree(parent.folder.get(), parent.name, st, false, writer_);
@@ -339,17 +414,15 @@ CleanupReport Remover::remove(const QStringList& locations, bool userSelected, c
             break;
         }
         if (failure) {
-            report.failures.append({location, *failure});
+            fail(*failure);
             continue;
         }
         report.reclaimed += size;
         ++report.removed;
-        if (const std::optional<QString> info = platform::Trash::infoFileOf(item)) {
-            removeInfoFile(way, *info);
-        }
+        removeInfoFile(way, planned);
     }
     if (progress) {
-        progress(1.0, locations.isEmpty() ? FS::home() : locations.last());
+        progress(1.0, locations.isEmpty() ? FS::home() : locations.last().shown);
     }
     report.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return report;

@@ -3,9 +3,9 @@
 #include "engine/models/CleanupReport.h"
 #include "engine/models/RemovalMode.h"
 #include "platform/FileWriter.h"
+#include "platform/PlannedLocation.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -35,20 +35,26 @@ public:
 
     Mode mode() const { return mode_; }
 
-    // Removes each location in order and reports what was reclaimed: the size
-    // measured before removal of every location removed. A location that no
-    // longer exists is skipped without a failure. `trash` moves an item to the
-    // Trash of its volume (an item already in a Trash is deleted for good, as
-    // moving it again would reclaim nothing); `permanent` deletes it; `shred`
-    // overwrites every regular file with random bytes, flushes it to the device,
-    // then deletes it. Links are removed as themselves, never followed; a folder
-    // holding another mounted volume is not entered. Removing an entry of a
-    // Trash also removes its info file. Failures whose cause is a missing right
-    // read with the word "Permission". The way to each location is opened
-    // without following links from folders taken when the run starts
-    // (platform::PlannedWay): a location whose way now holds a link fails with
-    // "The location changed since the scan" and nothing is done to it.
-    CleanupReport remove(const QStringList& locations, bool userSelected, const Progress& progress = {}) const;
+    // Removes each planned location in order and reports what was reclaimed:
+    // the size measured before removal of every location removed. A location
+    // that no longer exists is skipped without a failure. `trash` moves an
+    // item to the Trash of the volume that really holds it (an item already in
+    // a Trash is deleted for good, as moving it again would reclaim nothing);
+    // `permanent` deletes it; `shred` overwrites every regular file with
+    // random bytes, flushes it to the device, then deletes it. Links inside a
+    // folder are removed as themselves, never followed; a folder holding
+    // another mounted volume is not entered. Removing an entry of a Trash
+    // also removes its info file. The guard judges both the location as shown
+    // and where it really was. Each location is reached on its planned way
+    // (platform::PlannedWay): the links that were there when the plan was
+    // made are followed, while a link put on the way since, another folder in
+    // the planned folder's place, another folder or anything but a regular
+    // file under a planned name (in shred mode, anything but the planned file
+    // itself) fails with "The location changed since the scan" and nothing is
+    // done to it. Failures whose cause is a missing right read with the word
+    // "Permission" and carry their error number.
+    CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
+                         const Progress& progress = {}) const;
 
 private:
     Mode mode_;

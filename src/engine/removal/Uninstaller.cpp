@@ -12,16 +12,19 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace harborlite {
 
 namespace {
 
-ScanItem planItem(const QString& location, bool residue, const std::optional<QString>& detail)
+ScanItem planItem(const QString& location, bool residue, const std::optional<QString>& detail,
+                  platform::LocationPlanner& planner)
 {
     ScanItem item;
     item.url = location;
+    item.planned = planner.plan(location);
     item.displayName = FS::lastPathComponent(location);
     item.origin = FS::abbreviatingHome(FS::parentPath(location));
     item.size = FS::size(location, {.descendIntoPackages = true});
@@ -61,17 +64,44 @@ bool belongsToApp(const PackageReceipt& receipt, const UninstallPlan& plan)
                         [](const QString& path) { return FS::exists(path); });
 }
 
-QStringList selectedLocations(const UninstallPlan& plan)
+QList<platform::PlannedLocation> selectedLocations(const UninstallPlan& plan)
 {
-    QStringList locations;
+    QList<platform::PlannedLocation> locations;
     for (const QList<ScanItem>* items : {&plan.leftovers, &plan.installedResidue}) {
         for (const ScanItem& item : *items) {
             if (item.isSelected) {
-                locations << item.url;
+                locations << item.location();
             }
         }
     }
     return locations;
+}
+
+// The administrator's removal of the planned bundle and nothing else: root
+// follows every link, so the command enters the bundle's real folder as
+// planned, checks that it and the bundle are still the ones planned (device
+// and inode), and only then removes the bundle by its name there. Every value
+// is quoted; a way or an entry changed since the plan stops it before rm.
+std::optional<QString> administratorRemoval(const platform::PlannedLocation& bundle, const platform::ToolTable& tools)
+{
+    if (!bundle.hasParent() || bundle.kind == platform::PlannedLocation::Kind::none) {
+        return std::nullopt;
+    }
+    const auto identity = [](const platform::FileIdentity& id) {
+        return ShellQuoting::quoted(QString::number(id.device) + QLatin1Char(':') + QString::number(id.inode));
+    };
+    const QString stat = ShellQuoting::word(tools.stat) + QStringLiteral(" -c %d:%i -- ");
+    const QString entry = ShellQuoting::quoted(QStringLiteral("./") + bundle.name);
+    return QStringLiteral("cd -P -- ") + ShellQuoting::quoted(bundle.parent) + QStringLiteral(" && [ \"$(") + stat
+        + QStringLiteral(".)\" = ") + identity(bundle.parentIdentity) + QStringLiteral(" ] && [ \"$(") + stat + entry
+        + QStringLiteral(")\" = ") + identity(bundle.identity) + QStringLiteral(" ] && ") + ShellQuoting::word(tools.rm)
+        + QStringLiteral(" -rf -- ") + entry;
+}
+
+// A failure caused by a missing right, whatever its text says.
+bool lacksRight(const CleanupReport::Failure& failure)
+{
+    return failure.error == EACCES || failure.error == EPERM;
 }
 
 } // namespace
@@ -136,7 +166,7 @@ CleanupReport Uninstaller::uninstallFlatpak(const UninstallPlan& plan, Remover::
     return report;
 }
 
-CleanupReport Uninstaller::remove(const QStringList& locations, Remover::Mode mode) const
+CleanupReport Uninstaller::remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const
 {
     return remove_ ? remove_(locations, mode) : Remover(mode).remove(locations, false);
 }
@@ -155,11 +185,13 @@ UninstallPlan Uninstaller::plan(const InstalledApp& app) const
 {
     UninstallPlan plan;
     plan.app = app;
-    if (app.kind == InstalledApp::Kind::appImage) {
-        plan.appFile = platform::regularFileIdentity(app.url);
+    platform::LocationPlanner planner;
+    plan.appLocation = planner.plan(app.url);
+    if (app.kind == InstalledApp::Kind::appImage && plan.appLocation.kind == platform::PlannedLocation::Kind::file) {
+        plan.appFile = plan.appLocation.identity;
     }
     for (const QString& location : catalog_.leftoverPaths(app)) {
-        plan.leftovers.append(planItem(location, false, std::nullopt));
+        plan.leftovers.append(planItem(location, false, std::nullopt, planner));
     }
     // Installer receipts only ever describe bundles.
     if (app.kind != InstalledApp::Kind::bundle) {
@@ -169,7 +201,7 @@ UninstallPlan Uninstaller::plan(const InstalledApp& app) const
     const QList<PackageReceipt> all = PackageReceipts::thirdParty(tools_);
     plan.receipts = PackageReceipts::receipts(app.url, app.bundleID, all);
     for (const PackageReceipts::ResidueItem& residue : PackageReceipts::residue(plan.receipts, app.url, all)) {
-        plan.installedResidue.append(planItem(residue.url, true, residue.receipt.installedDescription()));
+        plan.installedResidue.append(planItem(residue.url, true, residue.receipt.installedDescription(), planner));
     }
     sortBySize(plan.leftovers);
     sortBySize(plan.installedResidue);
@@ -217,17 +249,18 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
     }
     quitIfRunning(plan);
 
-    QStringList locations = selectedLocations(plan);
-    locations << plan.app.url;
+    QList<platform::PlannedLocation> locations = selectedLocations(plan);
+    locations << plan.plannedApp();
     CleanupReport report = remove(locations, mode);
 
     const auto isBundle = [&](const CleanupReport::Failure& failure) { return failure.url == plan.app.url; };
     const auto bundleFailure = std::find_if(report.failures.begin(), report.failures.end(), isBundle);
-    if (bundleFailure != report.failures.end()
-        && bundleFailure->reason.contains(QLatin1String("permission"), Qt::CaseInsensitive)) {
-        const QString command =
-            tools_.rm + QStringLiteral(" -rf ") + ShellQuoting::doubleQuoted(FS::path(plan.app.url));
-        if (runAsAdministrator(command, tools_)) {
+    // The error itself decides, never the reason's text: that names the item.
+    const std::optional<QString> command = bundleFailure != report.failures.end() && lacksRight(*bundleFailure)
+        ? administratorRemoval(plan.plannedApp(), tools_)
+        : std::nullopt;
+    if (command) {
+        if (runAsAdministrator(*command, tools_)) {
             report.failures.removeIf(isBundle);
             report.reclaimed += plan.app.size;
             report.removed += 1;

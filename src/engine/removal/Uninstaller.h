@@ -16,8 +16,9 @@ namespace harborlite {
 // steps block; callers run them off the GUI thread.
 class Uninstaller {
 public:
-    // Removes the locations in the given mode and reports what happened.
-    using RemoveFn = std::function<CleanupReport(const QStringList& locations, Remover::Mode mode)>;
+    // Removes the planned locations in the given mode and reports what happened.
+    using RemoveFn =
+        std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, Remover::Mode mode)>;
 
     Uninstaller() = default;
     // The catalogue whose support locations the plan lists, how long a running
@@ -32,13 +33,20 @@ public:
     static constexpr double flatpakTimeoutSeconds = 900;
 
     // The application's leftovers (support locations, or a Linux form's exact
-    // leftovers) and, for bundles, the installer residue and receipts.
+    // leftovers) and, for bundles, the installer residue and receipts. The
+    // application and every item are planned where they lie now
+    // (platform::PlannedLocation): a link on the way now, such as a linked
+    // ~/.local/bin or ~/.var, is followed as planned when uninstalling.
     UninstallPlan plan(const InstalledApp& app) const;
 
     // Quits the application, removes the selected items and then the bundle
-    // (an AppImage: its file), retries the bundle as administrator when a
-    // missing right stopped it, and when nothing failed makes the system
-    // forget the application's receipts. A Flatpak application is removed by
+    // (an AppImage: its file), each on its planned way, retries the bundle as
+    // administrator when a missing right (EACCES or EPERM) stopped it, and
+    // when nothing failed makes the system forget the application's receipts.
+    // The administrator's command acts on the planned bundle only: it enters
+    // the bundle's real folder as planned ("cd -P"), checks that folder's and
+    // the bundle's device and inode against the plan, then removes
+    // "./<name>"; a bundle never planned is not retried. A Flatpak application is removed by
     // "flatpak uninstall --noninteractive --user|--system <id>" first, and
     // its selected leftovers only once that succeeded. A Debian package's
     // application is never removed: the report holds one failure for it.
@@ -51,7 +59,7 @@ public:
 private:
     static CleanupReport refusedAsPackaged(const UninstallPlan& plan);
     CleanupReport uninstallFlatpak(const UninstallPlan& plan, Remover::Mode mode) const;
-    CleanupReport remove(const QStringList& locations, Remover::Mode mode) const;
+    CleanupReport remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const;
     void quitIfRunning(const UninstallPlan& plan) const;
 
     AppCatalog catalog_;

@@ -3,6 +3,7 @@
 #include "engine/models/SizeOrder.h"
 #include "engine/safety/SafetyGuard.h"
 #include "engine/scanners/ScanSteps.h"
+#include "platform/PlannedLocation.h"
 #include "shared/FileSystem.h"
 
 namespace harborlite {
@@ -11,6 +12,16 @@ void CategoryScanner::report(const ProgressCallback& progress, const ScanProgres
 {
     if (progress) {
         progress(value);
+    }
+}
+
+void CategoryScanner::planLocations(CategoryResult& result)
+{
+    platform::LocationPlanner planner;
+    for (ScanGroup& group : result.groups) {
+        for (ScanItem& item : group.items) {
+            item.planned = planner.plan(item.url);
+        }
     }
 }
 

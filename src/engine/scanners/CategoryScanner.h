@@ -26,6 +26,12 @@ public:
     // Sends a progress value; a scan started without a callback reports nothing.
     static void report(const ProgressCallback& progress, const ScanProgress& value);
 
+    // Plans every item of a finished scan where it lies now
+    // (platform::LocationPlanner, each folder resolved once), so that cleaning
+    // later acts on exactly what was listed, through the links that were
+    // there, and refuses whatever changed since.
+    static void planLocations(CategoryResult& result);
+
     // The entries of one folder as items in size order: hidden entries included,
     // entries the safety guard refuses left out, each measured in full (the
     // measurement stops early on cancellation), smaller than minimumSize left out.

@@ -57,6 +57,7 @@ void ShredderTargets::measured(const QString& path, const std::optional<Measurem
         item.modified = measurement->modified;
         item.requiresReview = false;
         item.isSelected = true;
+        item.planned = measurement->planned;
         entry.item = std::move(item);
         return;
     }

@@ -21,10 +21,14 @@ namespace harborlite {
 // the run ends, so what is added meanwhile stays for the next one.
 class ShredderTargets {
 public:
-    // What measuring found; none when the location no longer exists.
+    // What measuring found; none when the location no longer exists. The
+    // location is planned when it is measured, just after it was added: a
+    // link on its way then (a linked documents folder) is followed as
+    // planned when it is shredded, anything changed since is refused.
     struct Measurement {
         qint64 size = 0;
         std::optional<QDateTime> modified;
+        platform::PlannedLocation planned{};
     };
 
     // The path the list compares and shreds: repeated and trailing slashes

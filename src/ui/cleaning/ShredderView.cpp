@@ -113,14 +113,14 @@ void ShredderView::add(const QStringList& paths)
         return;
     }
     refresh();
-    tools_.measureLocations(
-        toMeasure, this, [this](const QString& path, const std::optional<SystemTools::Measurement>& measurement) {
-            targets_.measured(
-                path,
-                measurement ? std::optional(ShredderTargets::Measurement{measurement->size, measurement->modified})
-                            : std::nullopt);
-            refresh();
-        });
+    tools_.measureLocations(toMeasure, this,
+                            [this](const QString& path, const std::optional<SystemTools::Measurement>& measurement) {
+                                targets_.measured(path,
+                                                  measurement ? std::optional(ShredderTargets::Measurement{
+                                                      measurement->size, measurement->modified, measurement->planned})
+                                                              : std::nullopt);
+                                refresh();
+                            });
 }
 
 void ShredderView::confirmShred()
@@ -150,11 +150,11 @@ void ShredderView::confirmShred()
 
 void ShredderView::shred(const QSet<QUuid>& named)
 {
-    QStringList locations;
+    QList<platform::PlannedLocation> locations;
     QSet<QUuid> ran;
     for (const ScanItem& item : targets_.listed()) {
         if (named.contains(item.id)) {
-            locations << item.url;
+            locations << item.location();
             ran.insert(item.id);
         }
     }
