@@ -71,9 +71,21 @@ AppModel::AppModel(DefaultsStore& defaults, Setup setup, QObject* parent)
     connect(scans, &ScanSession::bannerRaised, this, &AppModel::showBanner, Qt::DirectConnection);
     connect(tools, &SystemTools::bannerRaised, this, &AppModel::showBanner, Qt::DirectConnection);
     connect(scans, &ScanSession::scansCancelled, diskMap_.get(), &DiskMap::stopBuild, Qt::DirectConnection);
+
+    // The settings store's troubles are said on the banner. One it had when it
+    // was made (a settings file it could not read) is the banner the model
+    // starts with, announced to nobody.
+    const auto bannerOf = [](const DefaultsStore::Trouble& trouble) {
+        return Banner{QUuid::createUuid(), trouble.title, trouble.message, true};
+    };
+    defaults_.onTrouble([this, bannerOf](const DefaultsStore::Trouble& trouble) { banner_ = bannerOf(trouble); });
+    defaults_.onTrouble([this, bannerOf](const DefaultsStore::Trouble& trouble) { setBanner(bannerOf(trouble)); });
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    defaults_.onTrouble({});
+}
 
 void AppModel::setRoute(Route route)
 {

@@ -100,8 +100,8 @@ public:
     static constexpr qsizetype seriesLength = MonitorFeed::seriesLength;
 
     // The route is restored from `defaults`, which also holds the settings and
-    // the update bookkeeping and must outlive the model. Nothing is announced
-    // while the model is built.
+    // the update bookkeeping and must outlive the model; its troubles become
+    // error banners. Nothing is announced while the model is built.
     explicit AppModel(DefaultsStore& defaults, QObject* parent = nullptr);
     AppModel(DefaultsStore& defaults, Setup setup, QObject* parent = nullptr);
     // The stores ask their running work to stop; whatever it returns later is dropped.

@@ -3,7 +3,6 @@
 #include "shared/ThreadHandOff.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <utility>
@@ -25,9 +24,7 @@ inline bool isCurrent()
 template <typename Call>
 void post(Call&& call)
 {
-    auto carried = ThreadHandOff::carry(std::forward<Call>(call));
-    const ThreadHandOff::InsideQt postingIsQtsOwnBookkeeping;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(carried), Qt::QueuedConnection);
+    ThreadHandOff::post(QCoreApplication::instance(), std::forward<Call>(call));
 }
 
 } // namespace harborlite::GuiThread

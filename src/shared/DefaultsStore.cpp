@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace harborlite {
 
@@ -63,6 +64,23 @@ std::optional<QJsonValue> DefaultsStore::lookup(const QJsonObject& values, const
         return std::nullopt;
     }
     return value;
+}
+
+void DefaultsStore::onTrouble(std::function<void(const Trouble&)> report)
+{
+    report_ = std::move(report);
+    if (report_ && untold_) {
+        report_(*std::exchange(untold_, std::nullopt));
+    }
+}
+
+void DefaultsStore::reportTrouble(const Trouble& trouble)
+{
+    if (report_) {
+        report_(trouble);
+    } else {
+        untold_ = trouble;
+    }
 }
 
 std::optional<QString> DefaultsStore::string(const QString& key) const

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace harborlite {
@@ -14,13 +15,26 @@ namespace harborlite {
 // what it cannot use. Used on the GUI thread only.
 class DefaultsStore {
 public:
+    // Why the user's settings are not kept: a settings file that cannot be
+    // read, or a change that could not be written. Both lines are for the user.
+    struct Trouble {
+        QString title;
+        QString message;
+    };
+
     virtual ~DefaultsStore() = default;
 
     // The value stored under `key`; none when nothing (or a JSON null) is stored.
     virtual std::optional<QJsonValue> object(const QString& key) const = 0;
 
-    // Stores `value` under `key` at once. Failures to persist report nothing.
+    // Stores `value` under `key` at once; a store that persists it reports a
+    // failure to do so as a trouble.
     virtual void setValue(const QString& key, const QJsonValue& value) = 0;
+
+    // From now on `report` is told each trouble, on the GUI thread; a trouble
+    // the store had before (when it was made) is told at once. An empty
+    // function stops the reports; one told to nobody is kept for the next.
+    void onTrouble(std::function<void(const Trouble&)> report);
 
     // A stored Boolean; a stored number converts only when it is exactly 0 or
     // 1. None for anything else.
@@ -39,6 +53,12 @@ public:
 protected:
     // The value under `key` in `values`, with a JSON null counted as nothing.
     static std::optional<QJsonValue> lookup(const QJsonObject& values, const QString& key);
+
+    void reportTrouble(const Trouble& trouble);
+
+private:
+    std::function<void(const Trouble&)> report_;
+    std::optional<Trouble> untold_;
 };
 
 } // namespace harborlite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QObject>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -108,6 +110,17 @@ template <typename Call>
 Carried<std::decay_t<Call>> carry(Call&& call)
 {
     return Carried<std::decay_t<Call>>(std::forward<Call>(call));
+}
+
+// Queues `call` to run on the thread of `context`, carried so that the
+// sanitizer sees the hand-off through Qt's queue. Dropped when `context` goes
+// before it runs.
+template <typename Call>
+void post(QObject* context, Call&& call)
+{
+    auto carried = carry(std::forward<Call>(call));
+    const InsideQt postingIsQtsOwnBookkeeping;
+    QMetaObject::invokeMethod(context, std::move(carried), Qt::QueuedConnection);
 }
 
 // A pool thread is inside Qt's bookkeeping from the end of one of our jobs to

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -478,4 +479,29 @@ TEST_F(DuplicatesScannerTest, FindsACopyHundredsOfLevelsDown)
     EXPECT_EQ(result.groups[0].title, "original.bin");
     ASSERT_EQ(result.groups[0].items.size(), 1);
     EXPECT_EQ(result.groups[0].items[0].url, tree.path("home/" + bottom + "/copy.bin"));
+}
+
+// A copy whose path is longer than PATH_MAX is still a copy: the walk and the
+// hashing reach it through its folders, and so does the last look before the
+// sets are made.
+TEST_F(DuplicatesScannerTest, FindsACopyDeeperThanPathMax)
+{
+    constexpr int depth = PATH_MAX / 2 + 50;
+    constexpr qint64 size = 30000;
+    file("Downloads/original.bin", QByteArray(size, 'x'), 40);
+    tree.deepChain("home/Documents/deep", depth, size);
+    QString copy = tree.path("home/Documents/deep");
+    for (int i = 0; i < depth; ++i) {
+        copy += "/d";
+    }
+    copy += "/f";
+    ASSERT_GT(copy.size(), PATH_MAX);
+
+    ProgressRecorder recorder;
+    const CategoryResult result = scan(1000, recorder);
+
+    ASSERT_EQ(result.groups.size(), 1);
+    EXPECT_EQ(result.groups[0].title, "original.bin");
+    ASSERT_EQ(result.groups[0].items.size(), 1);
+    EXPECT_EQ(result.groups[0].items[0].url, copy);
 }

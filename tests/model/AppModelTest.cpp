@@ -17,9 +17,15 @@ using harborlite::test::waitFor;
 
 namespace {
 
+// A store whose troubles a test tells.
+class TroubledDefaults : public MemoryDefaults {
+public:
+    using DefaultsStore::reportTrouble;
+};
+
 class AppModelTest : public ::testing::Test {
 protected:
-    MemoryDefaults defaults;
+    TroubledDefaults defaults;
     ScanScript script;
     std::shared_ptr<test::FakeServices> services = std::make_shared<test::FakeServices>();
     std::shared_ptr<BackgroundRunner> runner = std::make_shared<BackgroundRunner>(8);
@@ -236,6 +242,31 @@ TEST_F(AppModelTest, BannersTheStoresRaiseBecomeTheModelsBanner)
     EXPECT_EQ(model->banner()->message, "1 KB reclaimed from 1 item(s).");
     EXPECT_FALSE(model->banner()->isError);
     EXPECT_EQ(bannerChanged.count(), 2);
+}
+
+TEST_F(AppModelTest, TheSettingsStoresTroublesAreErrorBanners)
+{
+    defaults.reportTrouble({"Settings could not be read", "Permission denied."});
+    makeModel();
+
+    ASSERT_TRUE(model->banner());
+    EXPECT_EQ(model->banner()->title, "Settings could not be read");
+    EXPECT_EQ(model->banner()->message, "Permission denied.");
+    EXPECT_TRUE(model->banner()->isError);
+
+    SignalCount bannerChanged(model.get(), &AppModel::bannerChanged);
+    defaults.reportTrouble({"Settings could not be saved", "No space left on device."});
+    ASSERT_TRUE(model->banner());
+    EXPECT_EQ(model->banner()->title, "Settings could not be saved");
+    EXPECT_TRUE(model->banner()->isError);
+    EXPECT_EQ(bannerChanged.count(), 1);
+
+    // A trouble after the model is gone waits for the next one.
+    model.reset();
+    defaults.reportTrouble({"Settings could not be saved", "Input/output error."});
+    makeModel();
+    ASSERT_TRUE(model->banner());
+    EXPECT_EQ(model->banner()->message, "Input/output error.");
 }
 
 TEST_F(AppModelTest, StopEndsTheScansAndTheDiskMapBuildAlike)

@@ -1,5 +1,12 @@
 #include "shared/JsonFileDefaults.h"
+#include "platform/FileDescriptor.h"
+#include "support/ConditionWait.h"
+#include "support/EventWait.h"
+#include "support/FixtureTree.h"
+#include "support/OrdinaryUser.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,8 +15,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace harborlite;
 
@@ -124,6 +152,7 @@ TEST(JsonFileDefaults, ADamagedFileIsKeptBesideAndWhatItStillHoldsWrittenBack)
             });
         JsonFileDefaults defaults(path);
         qInstallMessageHandler(previous);
+        defaults.flush();
 
         EXPECT_EQ(warnings, 1);
         for (auto it = row.readable.begin(); it != row.readable.end(); ++it) {
@@ -154,6 +183,7 @@ TEST(JsonFileDefaults, ReplacesTheFileWholeNeverRewritingItInPlace)
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     defaults.setValue(QStringLiteral("appearance.theme"), QStringLiteral("light"));
+    defaults.flush();
 
     EXPECT_EQ(before.readAll(), old);
     JsonFileDefaults reread(path);
@@ -170,9 +200,15 @@ TEST(JsonFileDefaults, AnUnwritableLocationKeepsTheValueForThisRun)
     const QString blocker = home.filePath(QStringLiteral("config"));
     writeFile(blocker, "not a folder");
     JsonFileDefaults defaults(blocker + QStringLiteral("/defaults.json"));
+    QList<DefaultsStore::Trouble> troubles;
+    defaults.onTrouble([&](const DefaultsStore::Trouble& trouble) { troubles.append(trouble); });
 
     defaults.setValue(QStringLiteral("nav.route"), QStringLiteral("maintenance"));
+    defaults.flush();
+    QCoreApplication::sendPostedEvents();
 
+    ASSERT_EQ(troubles.size(), 1);
+    EXPECT_EQ(troubles.at(0).title, QStringLiteral("Settings could not be saved"));
     EXPECT_EQ(defaults.string(QStringLiteral("nav.route")), QStringLiteral("maintenance"));
     EXPECT_EQ(readFile(blocker), QByteArray("not a folder"));
     EXPECT_EQ(entriesOf(home.path()), QStringList{QStringLiteral("config")});
@@ -194,4 +230,373 @@ TEST(JsonFileDefaults, StandardFileLivesInTheConfigurationFolder)
     }
     EXPECT_TRUE(path.startsWith(config.path() + QLatin1Char('/'))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral("/defaults.json"))) << path.toStdString();
+}
+
+namespace {
+
+using Trouble = DefaultsStore::Trouble;
+
+const QString kTheme = QStringLiteral("appearance.theme");
+const QString kInterval = QStringLiteral("monitor.refreshInterval");
+const QString kRoute = QStringLiteral("nav.route");
+const QByteArray kStored = R"({"appearance.theme": "dark", "nav.route": "maintenance"})";
+
+// What a path holds as lstat and readlink see it: a file replaced has another inode.
+struct Entry {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    QByteArray target;
+
+    bool operator==(const Entry&) const = default;
+};
+
+Entry entryAt(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    struct stat st { };
+    if (::lstat(bytes.constData(), &st) != 0) {
+        return {};
+    }
+    Entry entry{st.st_mode, st.st_ino, st.st_size, {}};
+    if (S_ISLNK(st.st_mode)) {
+        entry.target = QFile::encodeName(QFile::symLinkTarget(path));
+    }
+    return entry;
+}
+
+// One form the settings file may take when the application starts.
+struct Form {
+    const char* name;
+    // Puts the form at config/defaults.json.
+    std::function<void(test::FixtureTree&)> make;
+    std::optional<QString> themeAtStart;
+    // The one trouble reported over the start and both changes, if any.
+    std::optional<QString> trouble;
+    // The file once both changes are made; none when it must stay as it was.
+    std::optional<QJsonObject> written;
+    bool keptAside = false;
+    // Gives the test back the rights the form took away.
+    std::function<void(test::FixtureTree&)> unlock = [](test::FixtureTree&) {};
+};
+
+void chmodAt(test::FixtureTree& tree, const char* relative, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(tree.path(relative)).constData(), mode), 0) << relative;
+}
+
+std::vector<Form> forms()
+{
+    const QJsonObject changes{{kTheme, QStringLiteral("light")}, {kInterval, 5}};
+    QJsonObject changedStored = changes;
+    changedStored.insert(kRoute, QStringLiteral("maintenance"));
+    const QString read = QStringLiteral("Settings could not be read");
+    const QString saved = QStringLiteral("Settings could not be saved");
+    const auto stored = [](mode_t mode) {
+        return [mode](test::FixtureTree& tree) {
+            tree.file("config/defaults.json", kStored);
+            chmodAt(tree, "config/defaults.json", mode);
+        };
+    };
+    const auto linkTo = [](const char* target) {
+        return [target](test::FixtureTree& tree) { tree.symlink("config/defaults.json", target); };
+    };
+    return {
+        {"missing", [](test::FixtureTree& tree) { tree.folder("config"); }, std::nullopt, std::nullopt, changes},
+        {"empty", [](test::FixtureTree& tree) { tree.file("config/defaults.json", QByteArray()); }, std::nullopt,
+         std::nullopt, changes},
+        {"damaged",
+         [](test::FixtureTree& tree) {
+             tree.file("config/defaults.json", R"({"nav.route": "maintenance", "appearance.theme": "da)");
+         },
+         std::nullopt, std::nullopt, changedStored, true},
+        {"200 MB", [](test::FixtureTree& tree) { tree.sparseFile("config/defaults.json", 200'000'000); }, std::nullopt,
+         std::nullopt, changes, true},
+        {"linked into a dotfiles folder",
+         [](test::FixtureTree& tree) {
+             tree.file("dotfiles/harborlite/defaults.json", kStored);
+             tree.symlink("config/defaults.json", tree.path("dotfiles/harborlite/defaults.json"));
+         },
+         QStringLiteral("dark"), std::nullopt, changedStored},
+        {"unreadable", stored(0200), std::nullopt, read, std::nullopt, false,
+         [](test::FixtureTree& tree) { chmodAt(tree, "config/defaults.json", 0600); }},
+        {"unwritable", stored(0400), QStringLiteral("dark"), saved, std::nullopt},
+        {"in an unwritable folder",
+         [](test::FixtureTree& tree) {
+             tree.file("config/defaults.json", kStored);
+             chmodAt(tree, "config", 0555);
+         },
+         QStringLiteral("dark"), saved, std::nullopt, false,
+         [](test::FixtureTree& tree) { chmodAt(tree, "config", 0755); }},
+        {"a named pipe",
+         [](test::FixtureTree& tree) {
+             tree.folder("config");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("config/defaults.json")).constData(), 0600), 0);
+         },
+         std::nullopt, read, std::nullopt},
+        {"a link to /dev/zero", linkTo("/dev/zero"), std::nullopt, read, std::nullopt},
+        {"a link to /dev/urandom", linkTo("/dev/urandom"), std::nullopt, read, std::nullopt},
+    };
+}
+
+QStringList keptAsideIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("defaults.json.bad-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+// Whatever the settings file is, the store is made at once and the changes
+// after it neither hang nor lose what the user's file holds: one it cannot
+// read is left as it is and said once, as is a change it cannot write.
+TEST(JsonFileDefaults, EveryFormOfTheFileStartsAtOnceAndLosesNothing)
+{
+    test::asOrdinaryUser([] {
+        for (const Form& form : forms()) {
+            SCOPED_TRACE(form.name);
+            test::FixtureTree tree;
+            form.make(tree);
+            const QString path = tree.path("config/defaults.json");
+            const Entry before = entryAt(path);
+            QList<Trouble> troubles;
+
+            // A step that hangs has failed the test already; the next form is tried all the same.
+            const std::optional<std::shared_ptr<JsonFileDefaults>> made =
+                test::finishesInTime([path] { return std::make_shared<JsonFileDefaults>(path); });
+            if (!made) {
+                continue;
+            }
+            const std::shared_ptr<JsonFileDefaults> defaults = *made;
+            defaults->onTrouble([&troubles](const Trouble& trouble) { troubles.append(trouble); });
+            EXPECT_EQ(defaults->string(kTheme), form.themeAtStart);
+            bool changed = true;
+            for (const auto& [key, value] :
+                 {std::pair{kTheme, QJsonValue(QStringLiteral("light"))}, std::pair{kInterval, QJsonValue(5)}}) {
+                changed = changed && test::finishesInTime([defaults, key = key, value = value] {
+                              defaults->setValue(key, value);
+                              defaults->flush();
+                              return true;
+                          });
+            }
+            if (!changed) {
+                continue;
+            }
+            QCoreApplication::sendPostedEvents();
+
+            EXPECT_EQ(defaults->string(kTheme), QStringLiteral("light"));
+            EXPECT_EQ(troubles.size(), form.trouble ? 1 : 0);
+            if (form.trouble && !troubles.isEmpty()) {
+                EXPECT_EQ(troubles.at(0).title, *form.trouble);
+                EXPECT_FALSE(troubles.at(0).message.isEmpty());
+            }
+            if (form.written) {
+                EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object(), *form.written);
+                // A link stays the link it was; the file it leads to is replaced.
+                EXPECT_EQ(entryAt(path).target, before.target);
+            } else {
+                EXPECT_EQ(entryAt(path), before);
+            }
+            form.unlock(tree);
+            if (!form.written && S_ISREG(before.mode)) {
+                EXPECT_EQ(readFile(path), kStored);
+            }
+            const QStringList kept = keptAsideIn(tree.path("config"));
+            EXPECT_EQ(kept.size(), form.keptAside ? 1 : 0) << kept.join(QLatin1Char(' ')).toStdString();
+            if (form.keptAside && kept.size() == 1) {
+                const Entry keptEntry = entryAt(tree.path("config/" + kept.at(0)));
+                EXPECT_EQ(keptEntry.inode, before.inode);
+                EXPECT_EQ(keptEntry.size, before.size);
+            }
+        }
+    });
+}
+
+// Changes made one after another in a burst, as chip taps are, reach the
+// disk as one write, made on the store's own thread.
+TEST(JsonFileDefaults, ABurstOfChangesIsOneWriteOffTheCallingThread)
+{
+    test::FixtureTree tree;
+    const QString path = tree.path("config/defaults.json");
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> writes = 0;
+    std::atomic<bool> wroteOnCaller = false;
+    JsonFileDefaults::Settings settings;
+    settings.writeFile = [&](const QString& at, const QByteArray& bytes) {
+        ++writes;
+        wroteOnCaller = wroteOnCaller || std::this_thread::get_id() == caller;
+        return JsonFileDefaults::saveFile(at, bytes);
+    };
+    // Only the flush below ends the gathering, however slow the machine.
+    settings.gatherFor = std::chrono::hours(1);
+    JsonFileDefaults defaults(path, settings);
+
+    QJsonArray kinds;
+    for (int i = 0; i < 50; ++i) {
+        kinds.append(i % 2 == 0 ? QStringLiteral("cpu") : QStringLiteral("memory"));
+        defaults.setValue(QStringLiteral("monitor.topBar"), kinds);
+    }
+    EXPECT_EQ(writes.load(), 0);
+    defaults.flush();
+
+    EXPECT_EQ(writes.load(), 1);
+    EXPECT_FALSE(wroteOnCaller);
+    EXPECT_EQ(JsonFileDefaults(path).object(QStringLiteral("monitor.topBar")), QJsonValue(kinds));
+}
+
+// Without a flush, a change is written once its time to gather is up.
+TEST(JsonFileDefaults, AChangeIsWrittenOnItsOwn)
+{
+    test::FixtureTree tree;
+    const QString path = tree.path("config/defaults.json");
+    std::atomic<int> writes = 0;
+    JsonFileDefaults::Settings settings;
+    settings.writeFile = [&](const QString& at, const QByteArray& bytes) {
+        const std::optional<QString> error = JsonFileDefaults::saveFile(at, bytes);
+        ++writes;
+        test::wakeWaiters();
+        return error;
+    };
+    JsonFileDefaults defaults(path, settings);
+
+    defaults.setValue(kTheme, QStringLiteral("light"));
+    test::waitFor([&] { return writes.load() == 1; });
+
+    EXPECT_EQ(JsonFileDefaults(path).string(kTheme), QStringLiteral("light"));
+}
+
+namespace {
+
+// Set in the environment of the child that writes until it is killed.
+constexpr char kWriterVariable[] = "HARBORLITE_TEST_SETTINGS_WRITER";
+
+// The child's part: rounds of changes, each written in full, the first said
+// on standard output; it never returns.
+[[noreturn]] void writeUntilKilled(const QString& path)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    JsonFileDefaults defaults(path);
+    // Large enough that most of the child's time goes into writing.
+    const QString padding(200'000, QLatin1Char('p'));
+    for (qint64 round = 1;; ++round) {
+        defaults.setValue(QStringLiteral("round"), double(round));
+        defaults.setValue(QStringLiteral("padding"), padding + QString::number(round));
+        defaults.flush();
+        if (round == 1) {
+            std::fputs("written\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+// The current test run again in a child process that writes to `path` until
+// it is killed (posix_spawn, which the thread sanitizer follows).
+class WriterChild {
+public:
+    explicit WriterChild(const QString& path)
+    {
+        int channel[2];
+        if (::pipe2(channel, O_CLOEXEC) != 0) {
+            return;
+        }
+        output_.reset(channel[0]);
+        const testing::TestInfo* current = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+        std::string filter = std::string("--gtest_filter=") + current->test_suite_name() + "." + current->name();
+        std::vector<char*> arguments{const_cast<char*>(program.c_str()), filter.data(), nullptr};
+        std::vector<std::string> variables{std::string(kWriterVariable) + "=" + QFile::encodeName(path).toStdString()};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            variables.emplace_back(*variable);
+        }
+        std::vector<char*> environment;
+        for (std::string& variable : variables) {
+            environment.push_back(variable.data());
+        }
+        environment.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environment.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(channel[1]);
+    }
+
+    ~WriterChild() { kill(); }
+
+    WriterChild(const WriterChild&) = delete;
+    WriterChild& operator=(const WriterChild&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Whether the child wrote `line` within the wait limit, among the test
+    // framework's own lines.
+    bool wrote(const QByteArray& line)
+    {
+        const QDeadlineTimer deadline(test::kWaitLimit);
+        QByteArray seen;
+        while (!seen.contains(line)) {
+            pollfd ready{output_.get(), POLLIN, 0};
+            char buffer[4096];
+            if (::poll(&ready, 1, int(deadline.remainingTime())) <= 0) {
+                return false;
+            }
+            const ssize_t got = ::read(output_.get(), buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            seen.append(buffer, got);
+        }
+        return true;
+    }
+
+    void kill()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    platform::FileDescriptor output_;
+};
+
+} // namespace
+
+// A writer killed while it writes leaves the old file or the new one, never
+// a part of one, and the next start reads it and writes again.
+TEST(JsonFileDefaults, AWriterKilledMidWriteLeavesAWholeFile)
+{
+    const QString childPath = qEnvironmentVariable(kWriterVariable);
+    if (!childPath.isEmpty()) {
+        writeUntilKilled(childPath);
+    }
+    test::FixtureTree tree;
+    const QString path = tree.path("config/defaults.json");
+    for (int kill = 0; kill < 3; ++kill) {
+        SCOPED_TRACE(kill);
+        WriterChild child(path);
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.wrote("written\n")) << "the child never wrote";
+        child.kill();
+
+        const QJsonDocument left = QJsonDocument::fromJson(readFile(path));
+        ASSERT_TRUE(left.isObject());
+        const qint64 round = qint64(left.object().value(QStringLiteral("round")).toDouble());
+        EXPECT_GE(round, 1);
+        EXPECT_EQ(left.object().value(QStringLiteral("padding")).toString(),
+                  QString(200'000, QLatin1Char('p')) + QString::number(round));
+    }
+    JsonFileDefaults next(path);
+    int troubles = 0;
+    next.onTrouble([&](const Trouble&) { ++troubles; });
+    next.setValue(kTheme, QStringLiteral("dark"));
+    next.flush();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(troubles, 0);
+    EXPECT_EQ(JsonFileDefaults(path).string(kTheme), QStringLiteral("dark"));
+    EXPECT_TRUE(keptAsideIn(tree.path("config")).isEmpty());
 }

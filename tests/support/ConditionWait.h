@@ -7,7 +7,10 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <source_location>
+#include <thread>
+#include <type_traits>
 
 namespace harborlite::test {
 
@@ -45,6 +48,24 @@ bool waitUntilReady(const Future& future, const std::source_location where = std
     }
     detail::failHungWait(where);
     return false;
+}
+
+// Runs `step` on a thread of its own and waits for it as waitUntilReady()
+// does: its result, or none when it hung and the test failed, naming the
+// wait. A step that hangs is left behind so that the test can end; it should
+// own what it uses (shared pointers) rather than borrow the test's. An
+// exception the step throws reaches the caller.
+template <typename Step>
+std::optional<std::invoke_result_t<Step&>>
+finishesInTime(Step step, const std::source_location where = std::source_location::current())
+{
+    std::packaged_task<std::invoke_result_t<Step&>()> task(std::move(step));
+    std::future<std::invoke_result_t<Step&>> result = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (!waitUntilReady(result, where)) {
+        return std::nullopt;
+    }
+    return result.get();
 }
 
 } // namespace harborlite::test

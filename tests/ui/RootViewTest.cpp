@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QTest>
 
@@ -350,5 +351,26 @@ TEST(RootViewMotion, UpdateBannerPlaceOpensAndClosesAnimated)
     EXPECT_EQ(root.updateBanner(), nullptr);
     test::waitFor([&] { return shown.isNull(); });
     EXPECT_FALSE(place->isVisible());
+    Motion::setReduceMotion(std::nullopt);
+}
+
+// A banner the model starts with (a settings file it could not read) arrives
+// where banners belong, however the window is sized as it comes on screen.
+TEST(RootViewMotion, ABannerThereBeforeTheWindowArrivesInItsPlace)
+{
+    test::WindowFixture fixture;
+    fixture.makeModel();
+    Motion::setReduceMotion(false);
+    fixture.model->setBanner(AppModel::Banner{QUuid::createUuid(), QStringLiteral("Settings could not be read"),
+                                              QStringLiteral("It is not a regular file."), true});
+    RootView root(*fixture.model, quietSetup());
+    root.resize(1180, 780);
+    root.show();
+    BannerView* banner = root.bannerView();
+    ASSERT_NE(banner, nullptr);
+    test::waitFor([&] { return banner->findChild<QPropertyAnimation*>() == nullptr; });
+
+    EXPECT_EQ(banner->geometry().center().x(), root.rect().center().x());
+    EXPECT_EQ(banner->y(), RootView::kBannerTop - banner->surfaceTop());
     Motion::setReduceMotion(std::nullopt);
 }

@@ -1,12 +1,11 @@
 #include "engine/formats/NoFollow.h"
 
-#include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
+#include "platform/RegularFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <utility>
 
 namespace harborlite::NoFollow {
 
@@ -27,47 +26,20 @@ EntryType entryType(const QString& location)
 
 FileBytes readFile(const QString& location, qint64 maxBytes)
 {
-    FileBytes result;
-    // Non-blocking, so a named pipe planted under the name cannot stall the open.
-    const platform::FileDescriptor fd(
-        ::open(platform::pathBytes(location).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd.isOpen()) {
-        result.status = errno == ELOOP ? FileBytes::Status::notAFile : FileBytes::Status::unreadable;
-        return result;
+    using Read = platform::RegularFile::Status;
+    platform::RegularFile file = platform::RegularFile::read(location, maxBytes, platform::RegularFile::Links::refuse);
+    switch (file.status) {
+    case Read::read:
+        return {FileBytes::Status::read, std::move(file.bytes)};
+    case Read::notAFile:
+        return {FileBytes::Status::notAFile, {}};
+    case Read::tooLarge:
+        return {FileBytes::Status::tooLarge, {}};
+    case Read::missing:
+    case Read::unreadable:
+        break;
     }
-    struct stat st { };
-    if (::fstat(fd.get(), &st) != 0) {
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.status = FileBytes::Status::notAFile;
-        return result;
-    }
-    result.status = FileBytes::Status::read;
-    char chunk[16384];
-    while (true) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            result.status = FileBytes::Status::unreadable;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        // Checked while reading: the file may grow after it was opened.
-        if (result.bytes.size() + got > maxBytes) {
-            result.status = FileBytes::Status::tooLarge;
-            break;
-        }
-        result.bytes.append(chunk, qsizetype(got));
-    }
-    if (result.status != FileBytes::Status::read) {
-        result.bytes.clear();
-    }
-    return result;
+    return {FileBytes::Status::unreadable, {}};
 }
 
 } // namespace harborlite::NoFollow

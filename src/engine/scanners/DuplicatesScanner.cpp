@@ -478,15 +478,13 @@ void inFolders(std::vector<Candidate*>& files, int mostThreads, BytesRead bytesR
         mostThreads);
 }
 
-// Runs work(i) for every i below `count` on the I/O threads, `chunk` of them per call.
+// Runs work(begin, end) on the I/O threads for the indices below `count`,
+// `chunk` of them per call.
 template <typename Work>
 void inChunks(std::size_t count, std::size_t chunk, Work work)
 {
-    IoThreads::forEach((count + chunk - 1) / chunk, [&](std::size_t k) {
-        for (std::size_t i = k * chunk; i < std::min(count, (k + 1) * chunk); ++i) {
-            work(i);
-        }
-    });
+    IoThreads::forEach((count + chunk - 1) / chunk,
+                       [&](std::size_t k) { work(k * chunk, std::min(count, (k + 1) * chunk)); });
 }
 
 // The members of each group regrouped by `key` (a digest, when the file has
@@ -792,7 +790,11 @@ private:
                 std::copy_if(group.begin(), group.end(), std::back_inserter(unasked),
                              [](const Candidate* file) { return file->verdict == Verdict::unasked; });
             }
-            inChunks(unasked.size(), 32, [&](std::size_t i) { judge(*unasked[i]); });
+            inChunks(unasked.size(), 32, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    judge(*unasked[i]);
+                }
+            });
             for (Group& group : bySignature) {
                 std::erase_if(group, [](const Candidate* file) { return file->verdict != Verdict::allowed; });
             }
@@ -843,8 +845,9 @@ private:
     // (equal dates keep the order found) and kept; none when fewer than two
     // are left. A file gone or changed meanwhile leaves its set: keeping a
     // copy that is no longer there would have the others removed with
-    // nothing kept. A look-up of every member's path.
-    std::optional<CopySet> checkedSet(Group members) const
+    // nothing kept. Each member is looked at in its folder, reached through
+    // `chain` as when it was read, so no path has to fit PATH_MAX.
+    std::optional<CopySet> checkedSet(Group members, FolderChain& chain) const
     {
         // The order a walk in name order would have met them.
         std::sort(members.begin(), members.end(),
@@ -859,7 +862,8 @@ private:
             // Still the file indexed, as it was then: one replaced or changed
             // since (before, while or after it was read) is no copy.
             struct stat st { };
-            if (::lstat(platform::pathBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            const int folder = chain.open(FS::FolderTree::path(*entry.folder));
+            if (folder < 0 || ::fstatat(folder, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
                 || st.st_dev != entry.device || st.st_ino != entry.inode || st.st_size != entry.size
                 || nanoseconds(st.st_mtim) != entry.modifiedNs) {
                 continue;
@@ -893,7 +897,12 @@ private:
     std::vector<CopySet> checkedSets(const std::vector<Group>& byContent) const
     {
         std::vector<std::optional<CopySet>> checked(byContent.size());
-        inChunks(byContent.size(), 64, [&](std::size_t i) { checked[i] = checkedSet(byContent[i]); });
+        inChunks(byContent.size(), 64, [&](std::size_t begin, std::size_t end) {
+            FolderChain chain;
+            for (std::size_t i = begin; i < end; ++i) {
+                checked[i] = checkedSet(byContent[i], chain);
+            }
+        });
         std::vector<CopySet> sets;
         for (std::optional<CopySet>& set : checked) {
             if (set) {

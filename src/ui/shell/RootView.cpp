@@ -349,6 +349,7 @@ void RootView::refreshBanner()
         arrive->setEasingCurve(QEasingCurve::OutCubic);
         banner_->move(rest.x(), -banner_->height());
         arrive->start(QAbstractAnimation::DeleteWhenStopped);
+        bannerArrival_ = arrive;
     }
 }
 
@@ -381,7 +382,16 @@ void RootView::placeBanner()
         return;
     }
     const QSize size = banner_->preferredSize();
-    banner_->setGeometry((width() - size.width()) / 2, kBannerTop - banner_->surfaceTop(), size.width(), size.height());
+    const QRect place((width() - size.width()) / 2, kBannerTop - banner_->surfaceTop(), size.width(), size.height());
+    // A banner still on its way (one there before the window was laid out,
+    // or a resize while it arrives) arrives where it now belongs.
+    if (bannerArrival_ && bannerArrival_->state() == QAbstractAnimation::Running) {
+        bannerArrival_->setStartValue(QPoint(place.x(), -place.height()));
+        bannerArrival_->setEndValue(place.topLeft());
+        banner_->resize(place.size());
+        return;
+    }
+    banner_->setGeometry(place);
 }
 
 } // namespace harborlite

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QPropertyAnimation;
 class QSplitter;
 class QVBoxLayout;
 
@@ -103,6 +104,8 @@ private:
     std::optional<Route> screenRoute_;
     QPointer<UpdateSheet> sheet_;
     BannerView* banner_ = nullptr;
+    // The banner's way in while it runs; a resize meanwhile moves its end.
+    QPointer<QPropertyAnimation> bannerArrival_;
 };
 
 } // namespace harborlite
