@@ -160,7 +160,7 @@ UpdateSheet::Content UpdateSheet::content(const UpdateChecker& updates)
         made.detail = tr("Asking %1 for the latest version.").arg(updates.feedURL().host());
         return made;
     }
-    if (updates.feedURL().isEmpty()) {
+    if (!updates.hasUpdateSite()) {
         made.state = State::noSite;
         made.symbol = QStringLiteral("info.circle.fill");
         made.title = tr("This build has no update site");
@@ -226,7 +226,6 @@ UpdateSheet::UpdateSheet(AppModel& model, UpdateChecker& updates, std::function<
     automatic_->setObjectName(QStringLiteral("automaticCheckBox"));
     automatic_->setFont(TypeStyle::font(11.5, QFont::Normal));
     CheckBoxStyle::apply(automatic_);
-    automatic_->setChecked(updates_.automaticallyChecks());
     connect(automatic_, &QCheckBox::toggled, this, [this](bool on) { updates_.setAutomaticallyChecks(on); });
     close_ = new GlassCompatButton(tr("Close"), false, Palette::accent(), this);
     close_->setObjectName(QStringLiteral("closeButton"));
@@ -248,8 +247,11 @@ void UpdateSheet::scheduleRefresh()
 void UpdateSheet::refresh()
 {
     {
+        // A build that never checks has no automatic check to switch: the box
+        // shows it off and cannot be changed, under the sheet saying why.
         const QSignalBlocker quiet(automatic_);
-        automatic_->setChecked(updates_.automaticallyChecks());
+        automatic_->setChecked(updates_.hasUpdateSite() && updates_.automaticallyChecks());
+        automatic_->setEnabled(updates_.hasUpdateSite());
     }
     Content next = content(updates_);
     if (built_ && next == shown_) {
