@@ -226,6 +226,8 @@ ApplicationsView::ApplicationsView(SystemTools& tools, ScanSession& scans, const
     detail_->addWidget(placeholder_);
     auto* paneScroll = new QScrollArea;
     paneScroll->setFrameShape(QFrame::NoFrame);
+    // A holder of the pane, not a control: Tab goes to what the pane holds.
+    paneScroll->setFocusPolicy(Qt::NoFocus);
     paneScroll->setWidgetResizable(true);
     paneScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     paneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -63,6 +63,8 @@ ScreenFrame::ScreenFrame(Metrics metrics, Scrolling scrolling, QWidget* parent)
         scrollArea_ = new QScrollArea;
         scrollArea_->setObjectName(QStringLiteral("screenScrollArea"));
         scrollArea_->setFrameShape(QFrame::NoFrame);
+        // A holder of controls, not one: Tab goes to what it holds.
+        scrollArea_->setFocusPolicy(Qt::NoFocus);
         scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea_->setWidgetResizable(true);

@@ -10,6 +10,7 @@
 #include "ui/components/RoleLabel.h"
 #include "ui/components/SymbolView.h"
 #include "ui/theme/ApplicationAppearance.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/updates/UpdateTile.h"
@@ -92,6 +93,7 @@ class LinkButton : public QAbstractButton {
 public:
     LinkButton(const QString& title, QWidget* parent)
         : QAbstractButton(parent)
+        , focusRing_(new FocusRing(this))
     {
         setText(title);
         setFont(TypeStyle::font(11, QFont::Normal));
@@ -102,7 +104,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 4};
+        // Room around the text for the focus ring.
+        return {metrics.horizontalAdvance(text()) + 8, metrics.height() + 6};
     }
 
 protected:
@@ -112,9 +115,16 @@ protected:
         QFont drawn = font();
         drawn.setUnderline(underMouse());
         painter.setFont(drawn);
-        painter.setPen(Palette::accent().resolve(Palette::appearance(this)));
+        const Appearance appearance = Palette::appearance(this);
+        if (focusRing_->isShown()) {
+            FocusRing::paint(painter, QRectF(rect()), 4, appearance);
+        }
+        painter.setPen(Palette::accent().resolve(appearance));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    FocusRing* focusRing_;
 };
 
 RoleLabel* caption(const QString& text, QWidget* parent)

@@ -1,0 +1,135 @@
+#include "ui/shell/RootView.h"
+
+#include "WindowFixture.h"
+#include "ui/components/GlassCompatButton.h"
+#include "ui/theme/FocusRing.h"
+#include "ui/theme/Motion.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace harborlite;
+
+namespace {
+
+RootView::Setup quietSetup()
+{
+    RootView::Setup setup;
+    setup.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
+    setup.bannerWait = [](QObject*, std::function<void()>) {};
+    return setup;
+}
+
+QString nameOf(const QWidget* widget)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+}
+
+// The controls Tab reaches in `root`, in its order, that look the same with
+// and without the keyboard's focus.
+QStringList controlsWithoutARing(QWidget* root)
+{
+    QStringList missing;
+    QList<QWidget*> reached;
+    root->setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < 1000; ++step) {
+        QWidget* from = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : root;
+        QTest::keyClick(from, Qt::Key_Tab);
+        test::WindowFixture::settle();
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || reached.contains(focused) || !root->isAncestorOf(focused)) {
+            break;
+        }
+        reached.append(focused);
+        const QImage shown = focused->grab().toImage();
+        focused->clearFocus();
+        test::WindowFixture::settle();
+        const QImage plain = focused->grab().toImage();
+        if (shown == plain) {
+            missing << nameOf(focused);
+        }
+        focused->setFocus(Qt::TabFocusReason);
+        test::WindowFixture::settle();
+    }
+    EXPECT_FALSE(reached.isEmpty());
+    return missing;
+}
+
+} // namespace
+
+// Every screen, with the update banner and the access card showing: each
+// control Tab reaches shows that it has the focus.
+TEST(FocusRing, EveryControlTabReachesShowsIt)
+{
+    Motion::setReduceMotion(true);
+    test::WindowFixture fixture;
+    fixture.access->store(false);
+    fixture.makeModel();
+    RootView root(*fixture.model, quietSetup());
+    fixture.makeAvailable();
+    root.resize(1180, 780);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    test::waitFor([&] { return root.isActiveWindow() && !fixture.model->hasFullDiskAccess(); });
+    const auto walk = [&] {
+        for (Route route : Routes::allCases) {
+            SCOPED_TRACE(rawValue(route).toStdString());
+            fixture.model->setRoute(route);
+            test::WindowFixture::settle();
+            EXPECT_EQ(controlsWithoutARing(&root).join(QStringLiteral(", ")).toStdString(), "");
+        }
+    };
+    walk();
+    // With findings: the summary cards, the result rows and their buttons.
+    fixture.model->scanSession().startSmartScan();
+    test::waitFor([&] { return !fixture.model->isSmartScanning(); });
+    walk();
+    // The update sheet over the window.
+    fixture.model->setShowUpdateSheet(true);
+    test::WindowFixture::settle();
+    SCOPED_TRACE("update sheet");
+    EXPECT_EQ(controlsWithoutARing(&root).join(QStringLiteral(", ")).toStdString(), "");
+    Motion::setReduceMotion(std::nullopt);
+}
+
+// Only a focus the keyboard brought shows the ring: a click's shows none, and
+// the window losing and regaining the activation leaves the ring as it was.
+TEST(FocusRing, OnlyTheKeyboardsFocusShowsItAndTheWindowKeepsIt)
+{
+    QWidget window;
+    auto* first = new GlassCompatButton(QStringLiteral("First"), false, Palette::accent(), &window);
+    auto* second = new GlassCompatButton(QStringLiteral("Second"), false, Palette::accent(), &window);
+    second->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::waitFor([&] { return window.isActiveWindow(); });
+    const auto ring = [](const QWidget* control) { return control->findChild<FocusRing*>(); };
+    ASSERT_NE(ring(first), nullptr);
+
+    first->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_FALSE(ring(first)->isShown());
+    const QImage clicked = first->grab().toImage();
+
+    second->setFocus(Qt::TabFocusReason);
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ring(first)->isShown());
+    EXPECT_NE(first->grab().toImage(), clicked);
+
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(first, &away);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(first, &back);
+    EXPECT_TRUE(ring(first)->isShown());
+
+    second->setFocus(Qt::BacktabFocusReason);
+    EXPECT_FALSE(ring(first)->isShown());
+    EXPECT_TRUE(ring(second)->isShown());
+    // Focus a program moves shows none either.
+    first->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(ring(first)->isShown());
+    EXPECT_FALSE(ring(second)->isShown());
+}
