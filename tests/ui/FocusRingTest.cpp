@@ -1,9 +1,7 @@
-#include "ui/shell/RootView.h"
-
-#include "WindowFixture.h"
-#include "ui/components/GlassCompatButton.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Motion.h"
+
+#include "WholeWindow.h"
+#include "ui/components/GlassCompatButton.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -14,14 +12,6 @@
 using namespace harborlite;
 
 namespace {
-
-RootView::Setup quietSetup()
-{
-    RootView::Setup setup;
-    setup.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
-    setup.bannerWait = [](QObject*, std::function<void()>) {};
-    return setup;
-}
 
 QString nameOf(const QWidget* widget)
 {
@@ -60,39 +50,25 @@ QStringList controlsWithoutARing(QWidget* root)
 
 } // namespace
 
-// Every screen, with the update banner and the access card showing: each
-// control Tab reaches shows that it has the focus.
+// Every screen, with the update banner and the access card showing, before
+// and after a scan, and the update sheet: each control Tab reaches shows
+// that it has the focus.
 TEST(FocusRing, EveryControlTabReachesShowsIt)
 {
-    Motion::setReduceMotion(true);
-    test::WindowFixture fixture;
-    fixture.access->store(false);
-    fixture.makeModel();
-    RootView root(*fixture.model, quietSetup());
-    fixture.makeAvailable();
-    root.resize(1180, 780);
-    root.show();
-    QApplication::setActiveWindow(&root);
-    test::waitFor([&] { return root.isActiveWindow() && !fixture.model->hasFullDiskAccess(); });
+    test::WholeWindow window;
+    QWidget* root = window.root.get();
     const auto walk = [&] {
-        for (Route route : Routes::allCases) {
-            SCOPED_TRACE(rawValue(route).toStdString());
-            fixture.model->setRoute(route);
-            test::WindowFixture::settle();
-            EXPECT_EQ(controlsWithoutARing(&root).join(QStringLiteral(", ")).toStdString(), "");
-        }
+        window.eachScreen([&] { EXPECT_EQ(controlsWithoutARing(root).join(QStringLiteral(", ")).toStdString(), ""); });
     };
     walk();
     // With findings: the summary cards, the result rows and their buttons.
-    fixture.model->scanSession().startSmartScan();
-    test::waitFor([&] { return !fixture.model->isSmartScanning(); });
+    window.fixture.model->scanSession().startSmartScan();
+    test::waitFor([&] { return !window.fixture.model->isSmartScanning(); });
     walk();
-    // The update sheet over the window.
-    fixture.model->setShowUpdateSheet(true);
+    window.fixture.model->setShowUpdateSheet(true);
     test::WindowFixture::settle();
     SCOPED_TRACE("update sheet");
-    EXPECT_EQ(controlsWithoutARing(&root).join(QStringLiteral(", ")).toStdString(), "");
-    Motion::setReduceMotion(std::nullopt);
+    EXPECT_EQ(controlsWithoutARing(root).join(QStringLiteral(", ")).toStdString(), "");
 }
 
 // Only a focus the keyboard brought shows the ring: a click's shows none, and
