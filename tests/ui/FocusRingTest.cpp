@@ -71,8 +71,10 @@ TEST(FocusRing, EveryControlTabReachesShowsIt)
     EXPECT_EQ(controlsWithoutARing(root).join(QStringLiteral(", ")).toStdString(), "");
 }
 
-// Only a focus the keyboard brought shows the ring: a click's shows none, and
-// the window losing and regaining the activation leaves the ring as it was.
+// Only a focus the keyboard brought shows the ring: a click's shows none,
+// nor the one Qt passes on when the clicked control is disabled (as a busy
+// bar's button is), and the window losing and regaining the activation
+// leaves the ring as it was.
 TEST(FocusRing, OnlyTheKeyboardsFocusShowsItAndTheWindowKeepsIt)
 {
     QWidget window;
@@ -85,14 +87,18 @@ TEST(FocusRing, OnlyTheKeyboardsFocusShowsItAndTheWindowKeepsIt)
     const auto ring = [](const QWidget* control) { return control->findChild<FocusRing*>(); };
     ASSERT_NE(ring(first), nullptr);
 
-    first->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_TRUE(first->hasFocus());
     EXPECT_FALSE(ring(first)->isShown());
     const QImage clicked = first->grab().toImage();
 
-    second->setFocus(Qt::TabFocusReason);
-    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(ring(second)->isShown());
+    QTest::keyClick(second, Qt::Key_Backtab);
+    ASSERT_TRUE(first->hasFocus());
     EXPECT_TRUE(ring(first)->isShown());
+    EXPECT_FALSE(ring(second)->isShown());
     EXPECT_NE(first->grab().toImage(), clicked);
 
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -101,11 +107,16 @@ TEST(FocusRing, OnlyTheKeyboardsFocusShowsItAndTheWindowKeepsIt)
     QCoreApplication::sendEvent(first, &back);
     EXPECT_TRUE(ring(first)->isShown());
 
-    second->setFocus(Qt::BacktabFocusReason);
-    EXPECT_FALSE(ring(first)->isShown());
-    EXPECT_TRUE(ring(second)->isShown());
     // Focus a program moves shows none either.
-    first->setFocus(Qt::OtherFocusReason);
-    EXPECT_FALSE(ring(first)->isShown());
+    second->setFocus(Qt::OtherFocusReason);
     EXPECT_FALSE(ring(second)->isShown());
+
+    // After a click, the focus Qt passes on by itself shows none.
+    QTest::keyClick(second, Qt::Key_Backtab);
+    ASSERT_TRUE(ring(first)->isShown());
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_TRUE(second->hasFocus());
+    second->setEnabled(false);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(ring(first)->isShown());
 }

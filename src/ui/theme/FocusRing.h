@@ -12,8 +12,9 @@ namespace harborlite {
 
 // The ring a control shows while the keyboard has brought the focus to it
 // (Tab, Backtab, a shortcut), the one way every control of the window draws
-// it: a focus a click gave shows none, and a window that loses and regains
-// the activation keeps it as it was. A control makes one over itself, asks
+// it: a focus a click gave shows none, nor one Qt passes on after a click
+// (when the clicked control hides or is disabled), and a window that loses
+// and regains the activation keeps it as it was. A control makes one over itself, asks
 // it whether to show the ring and draws the ring with one of the two looks
 // below; the ring repaints the control as it comes and goes.
 class FocusRing : public QObject {
