@@ -67,6 +67,9 @@ void HarborliteApp::showWindow()
 {
     started_ = true;
     const bool appearing = !window_->isVisible();
+    // A minimised window comes back as it was before (maximised or not);
+    // raising and activating alone leave it an icon.
+    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -18,9 +18,12 @@ int main(int argc, char* argv[])
 
     harborlite::platform::SingleInstance instance(harborlite::platform::SingleInstance::defaultSocketPath());
     if (!instance.claim()) {
-        // The running copy comes to the front, on whatever display it is.
+        // The running copy was asked to come to the front, on whatever display
+        // it is; whether its window manager lets it is not known here.
         std::fputs(qPrintable(QCoreApplication::translate(
-                       "main", "Harborlite is already running for this user; its window was brought to the front.\n")),
+                       "main",
+                       "Harborlite is already running for this user; it was asked to bring its window to the "
+                       "front.\n")),
                    stderr);
         return 0;
     }

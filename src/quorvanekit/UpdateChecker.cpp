@@ -93,7 +93,7 @@ void UpdateChecker::checkIfDue(std::function<void()> done)
 {
     const double lastCheck = defaults_.doubleValue(kLastCheckKey);
     const bool recent = lastCheck > 0 && secondsSince1970(platform::now()) - lastCheck < interval;
-    if (feedURL_.isEmpty() || !automaticallyChecks() || recent) {
+    if (!hasUpdateSite() || !automaticallyChecks() || recent) {
         if (done) {
             done();
         }
@@ -109,7 +109,7 @@ void UpdateChecker::checkIfDue(std::function<void()> done)
 void UpdateChecker::check(bool ignoringSkip, std::function<void(CheckResult)> done)
 {
     // A build without a site asks no one and finds nothing, storing nothing.
-    if (feedURL_.isEmpty()) {
+    if (!hasUpdateSite()) {
         if (done) {
             done(std::optional<AppUpdate>());
         }

@@ -92,6 +92,8 @@ public:
     // The stored value when it is a string holding a decimal integer, else 0.
     qint64 currentBuild() const { return currentBuild_; }
     const QUrl& feedURL() const { return feedURL_; }
+    // Whether this build checks at all: one built without an update site never does.
+    bool hasUpdateSite() const { return !feedURL_.isEmpty(); }
     platform::OperatingSystemVersion systemVersion() const { return systemVersion_; }
 
     // True unless a Boolean false (or the number 0) is stored.

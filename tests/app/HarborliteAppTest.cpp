@@ -106,6 +106,26 @@ TEST_F(HarborliteAppTest, WindowOpensAtItsDefaultSizeAndKeepsItsMinimum)
     EXPECT_TRUE(fixture.feed.requests().isEmpty());
 }
 
+// A second launch asks the running copy to show its window: one that was
+// minimised comes back, in front and active, rather than staying an icon.
+TEST_F(HarborliteAppTest, ShowingTheWindowBringsAMinimisedOneBack)
+{
+    fixture.defaults.setValue(QStringLiteral("QuorvaneKit.update.automaticallyChecks"), false);
+    auto app = makeApp();
+    app->showWindow();
+    QMainWindow* window = app->window();
+    for (int time = 0; time < 2; ++time) {
+        window->setWindowState(Qt::WindowMinimized);
+        test::WindowFixture::settle();
+        ASSERT_TRUE(window->isMinimized());
+        app->showWindow();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+        test::waitFor([&] { return window->isActiveWindow(); });
+        EXPECT_TRUE(window->isActiveWindow());
+    }
+}
+
 // A desktop without a tray shows nothing and leaves the user's choice alone.
 TEST_F(HarborliteAppTest, TrayItemFollowsThePreferenceWhereATrayExists)
 {

@@ -105,7 +105,7 @@ TEST_F(HeadlessShotTest, ASecondCopySaysSoOnStandardErrorAndLeaves)
     const Finished second = run(kProgram, {}, true);
     EXPECT_EQ(second.status, 0);
     EXPECT_TRUE(second.errors.contains(
-        QStringLiteral("Harborlite is already running for this user; its window was brought to the front.")))
+        QStringLiteral("Harborlite is already running for this user; it was asked to bring its window to the front.")))
         << second.errors.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 }

@@ -1,4 +1,5 @@
 #include "engine/scanners/CategoryScanner.h"
+#include "engine/scanners/ProgressMeter.h"
 #include "platform/HomeFolder.h"
 #include "platform/SteadyClock.h"
 #include "shared/FileSystem.h"
@@ -119,6 +120,31 @@ TEST(ItemCollection, AFolderBeingMeasuredKeepsItsProgressMoving)
 
     // The interval throttles them: a clock that stands still sends none.
     EXPECT_EQ(collect(ProgressMeter::interval), (QList<std::pair<double, qint64>>{{0.0, 0}, {0.5, entriesRead}}));
+}
+
+// What withEntries() wrote splits back into the message and its count; any
+// other text is all message.
+TEST(ProgressMeter, AMessageWithEntriesSplitsBackIntoMessageAndCount)
+{
+    using Counted = ProgressMeter::Counted;
+    const QString caches = QString::fromUtf8("Reading user caches\u2026");
+    struct Case {
+        QString text;
+        Counted split;
+    };
+    for (const Case& c : {
+             Case{ProgressMeter::withEntries(caches, 11358), {caches, 11358}},
+             Case{ProgressMeter::withEntries(QStringLiteral("Measuring (old) files"), 7),
+                  {QStringLiteral("Measuring (old) files"), 7}},
+             Case{ProgressMeter::withEntries(caches, 0), {caches, std::nullopt}},
+             Case{caches, {caches, std::nullopt}},
+             Case{QStringLiteral("Scan (done)"), {QStringLiteral("Scan (done)"), std::nullopt}},
+             Case{QStringLiteral("Scan (0)"), {QStringLiteral("Scan (0)"), std::nullopt}},
+             Case{QStringLiteral("(12)"), {QStringLiteral("(12)"), std::nullopt}},
+         }) {
+        EXPECT_EQ(ProgressMeter::splitEntries(c.text), c.split) << c.text.toStdString();
+    }
+    EXPECT_EQ(ProgressMeter::withEntries(caches, QStringLiteral("11k")), caches + QStringLiteral(" (11k)"));
 }
 
 TEST(ItemCollection, EntriesTheGuardRefusesAreLeftOut)

@@ -1,7 +1,6 @@
 #include "ui/shell/RootView.h"
 
-#include "WindowFixture.h"
-#include "ui/theme/Motion.h"
+#include "WholeWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -12,14 +11,6 @@
 using namespace harborlite;
 
 namespace {
-
-RootView::Setup quietSetup()
-{
-    RootView::Setup setup;
-    setup.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
-    setup.bannerWait = [](QObject*, std::function<void()>) {};
-    return setup;
-}
 
 QString accessibleName(QWidget* widget)
 {
@@ -57,20 +48,7 @@ QStringList unnamedControls(QWidget* root)
 // control a user can reach says what it is.
 TEST(AccessibleNames, EveryScreensButtonsAndReadoutsAreNamed)
 {
-    Motion::setReduceMotion(true);
-    test::WindowFixture fixture;
-    fixture.access->store(false);
-    fixture.makeModel();
-    RootView root(*fixture.model, quietSetup());
-    fixture.makeAvailable();
-    root.resize(1180, 780);
-    root.show();
-    test::waitFor([&] { return !fixture.model->hasFullDiskAccess(); });
-    for (Route route : Routes::allCases) {
-        SCOPED_TRACE(rawValue(route).toStdString());
-        fixture.model->setRoute(route);
-        test::WindowFixture::settle();
-        EXPECT_EQ(unnamedControls(&root).join(QStringLiteral(", ")).toStdString(), "");
-    }
-    Motion::setReduceMotion(std::nullopt);
+    test::WholeWindow window;
+    window.eachScreen(
+        [&] { EXPECT_EQ(unnamedControls(window.root.get()).join(QStringLiteral(", ")).toStdString(), ""); });
 }

@@ -335,3 +335,44 @@ TEST(ApplicationsView, TheUninstallBarLinesUpWithTheCards)
     EXPECT_EQ(surface.left(), area(card).left());
     EXPECT_EQ(surface.right(), area(card).right());
 }
+
+// When an uninstall ends the pane gives way to the placeholder, and nothing
+// of its Uninstall bar (surface or shadow) stays on screen: the detail pane
+// shows what a repaint of all of it shows. The busy bar is on screen before
+// the uninstall ends, as it is when removing takes a while.
+TEST(ApplicationsView, NothingOfTheUninstallBarStaysOnceTheUninstallEnds)
+{
+    Applications a;
+    a.loaded();
+    QWidget* window = a.view->window();
+    const auto* detail = a.view->findChild<QWidget*>(QStringLiteral("detailPane"));
+    ASSERT_NE(detail, nullptr);
+    const auto shown = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        const QPoint at = detail->mapTo(window, QPoint());
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), detail->width(), detail->height())
+            .toImage();
+    };
+    const QImage empty = shown();
+    a.click("Alpha");
+    a.waitPlanned();
+    test::settleEvents();
+    ASSERT_NE(a.view->pane()->actionBar(), nullptr);
+    a.tools.hold("uninstall");
+    GlassCompatButton* button = a.view->pane()->actionBar()->button();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(a.view->isRemoving());
+    test::settleEvents();
+    const QImage busy = shown();
+    EXPECT_NE(busy, empty);
+
+    a.tools.release("uninstall");
+    test::waitFor([&] { return !a.view->isRemoving() && !a.view->selection().has_value(); });
+    test::settleEvents();
+    ASSERT_TRUE(a.view->placeholder()->isVisible());
+    const QImage after = shown();
+    window->repaint();
+    EXPECT_EQ(after, shown());
+    EXPECT_EQ(after, empty);
+}

@@ -18,8 +18,13 @@
 #include "ui/components/SymbolView.h"
 #include "ui/maintenance/MaintenanceCard.h"
 #include "ui/shell/DetailScreen.h"
+#include "ui/theme/ApplicationAppearance.h"
+#include "ui/theme/HoverTextStyle.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +440,47 @@ TEST(MaintenanceView, AnUnavailableCardNamesItsMissingTool)
               "Needs " + screen.tree.path(QStringLiteral("not-executable")) + ", which is not installed here.");
     EXPECT_TRUE(screen.card("first")->toolTip().isEmpty());
     EXPECT_FALSE(screen.card("first")->look().unavailableReason);
+}
+
+// Hovering an unavailable card shows which tool it lacks in the kit's hover
+// text: the card panel with its hairline edge and rounded corners, ink in
+// the kit's type; not Qt's stock box with its black frame.
+TEST(MaintenanceView, TheMissingToolShowsInTheKitsHoverText)
+{
+    for (AppTheme theme : {AppTheme::light, AppTheme::dark}) {
+        ApplicationAppearance::apply(theme);
+        const Appearance appearance = *ApplicationAppearance::forcedBy(theme);
+        MaintenanceScreen screen;
+        screen.open();
+        MaintenanceCard* card = screen.card("missing");
+        const QPoint at = card->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, card->mapToGlobal(at));
+        QCoreApplication::sendEvent(card, &hover);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), card->toolTip());
+        QWidget* tip = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("QTipLabel") && window->isVisible()) {
+                tip = window;
+            }
+        }
+        ASSERT_NE(tip, nullptr);
+        EXPECT_NE(qobject_cast<HoverTextStyle*>(tip->style()), nullptr);
+        EXPECT_EQ(tip->font(), HoverTextStyle::font());
+        EXPECT_EQ(tip->palette().color(QPalette::ToolTipText), Palette::ink().resolve(appearance));
+        // Rounded: the corners are cut away, the middle of each edge kept.
+        const QRegion shape = tip->mask();
+        EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+        EXPECT_FALSE(shape.contains(QPoint(tip->width() - 1, tip->height() - 1)));
+        EXPECT_TRUE(shape.contains(QPoint(tip->width() / 2, 0)));
+        // The edge is the kit's hairline over the card, nowhere a dark frame.
+        const QImage drawn = tip->grab().toImage();
+        const QColor panel = Palette::card().resolve(appearance);
+        const QColor edge = drawn.pixelColor(drawn.width() / 2, 0);
+        EXPECT_LT(std::abs(edge.lightness() - panel.lightness()), 40) << edge.name().toStdString();
+        QToolTip::hideText();
+    }
+    ApplicationAppearance::apply(AppTheme::system);
 }
 
 TEST(MaintenanceView, ACancelledPasswordPromptLeavesNoEntryButMeasuresAgain)

@@ -1,6 +1,6 @@
 #include "ui/shell/RootView.h"
 
-#include "WindowFixture.h"
+#include "WholeWindow.h"
 #include "ui/components/CapsuleChip.h"
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/GlassCompatButton.h"
@@ -33,14 +33,6 @@ using namespace harborlite;
 
 namespace {
 
-RootView::Setup quietSetup()
-{
-    RootView::Setup setup;
-    setup.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
-    setup.bannerWait = [](QObject*, std::function<void()>) {};
-    return setup;
-}
-
 class RootViewTest : public testing::Test {
 protected:
     test::WindowFixture fixture;
@@ -54,7 +46,7 @@ protected:
         if (!fixture.model) {
             fixture.makeModel();
         }
-        auto root = std::make_unique<RootView>(*fixture.model, quietSetup());
+        auto root = std::make_unique<RootView>(*fixture.model, test::quietRootSetup());
         root->resize(1180, 780);
         return root;
     }
@@ -334,7 +326,7 @@ TEST(RootViewMotion, UpdateBannerPlaceOpensAndClosesAnimated)
     test::WindowFixture fixture;
     fixture.makeModel();
     Motion::setReduceMotion(false);
-    RootView root(*fixture.model, quietSetup());
+    RootView root(*fixture.model, test::quietRootSetup());
     root.resize(1180, 780);
     root.show();
     test::WindowFixture::settle();

@@ -291,6 +291,21 @@ TEST(StoragePanel, TheBarOfALinuxDiskFillsItsWidthAsTheLegendSays)
     EXPECT_NEAR(filled, panel.bar()->width(), 1e-6);
     EXPECT_EQ(panel.usedLabel()->text(), Format::byteText(215 * GB) + " of " + Format::byteText(275 * GB) + " used");
     EXPECT_TRUE(panel.explanationLabel()->text().isEmpty());
+
+    // Nothing to explain: the panel ends its padding under the legend, with
+    // no empty band for the explanation; a sentence to show brings it back.
+    const auto* legend = panel.findChild<QWidget*>(QStringLiteral("storageLegend"));
+    ASSERT_NE(legend, nullptr);
+    panel.resize(700, panel.heightForWidth(700));
+    test::settle();
+    EXPECT_TRUE(panel.explanationLabel()->isHidden());
+    EXPECT_EQ(panel.height() - (legend->geometry().bottom() + 1), StoragePanel::kPadding);
+    disk.snapshotCount = 2;
+    panel.setStorage(disk, QStringLiteral("/"));
+    panel.resize(700, panel.heightForWidth(700));
+    test::settle();
+    EXPECT_FALSE(panel.explanationLabel()->isHidden());
+    EXPECT_EQ(panel.explanationLabel()->geometry().top() - (legend->geometry().bottom() + 1), StoragePanel::kSpacing);
 }
 
 TEST(RuvozEzazPresentation, ExplanationAddsPurgeableAndSnapshotSentences)

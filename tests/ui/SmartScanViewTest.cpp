@@ -15,6 +15,7 @@
 #include "ui/components/StatTile.h"
 #include "ui/performance/PerformancePresentation.h"
 #include "ui/shell/DetailScreen.h"
+#include "ui/theme/TypeStyle.h"
 
 #include <QTest>
 
@@ -119,6 +120,53 @@ TEST(SmartScanPresentation, ScanningShowsPercentMessageAndStop)
         EXPECT_FALSE(shown.lastScanLine.has_value());
         EXPECT_TRUE(shown.showsSummary);
     }
+}
+
+TEST(SmartScanPresentation, ShortCountsNeverSayMoreWasRead)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0"},        {7, "7"},          {999, "999"},      {1000, "1k"},      {1250, "1.2k"},
+        {1999, "1.9k"},  {9999, "9.9k"},    {10000, "10k"},    {11358, "11k"},    {999999, "999k"},
+        {1000000, "1M"}, {2450000, "2.4M"}, {9999999, "9.9M"}, {12345678, "12M"}, {1234567890, "1234M"},
+    };
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(SmartScan::shortCount(count), QString::fromLatin1(text)) << count;
+    }
+}
+
+// The dial's line keeps the whole message while it fits, then shortens the
+// count, then leaves the count out and cuts the message: never the count.
+TEST(SmartScanPresentation, TheDialsMessageShortensOrLeavesOutItsCountButNeverCutsIt)
+{
+    const QFontMetrics metrics(TypeStyle::font(11.5, QFont::Normal));
+    const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    const QString caches = QString::fromUtf8("Reading user caches\u2026");
+    const QString counted = caches + QStringLiteral(" (11358)");
+    const QString shortened = caches + QStringLiteral(" (11k)");
+    struct Case {
+        QString message;
+        int width;
+        QString shown;
+    };
+    for (const Case& c : {
+             Case{counted, width(counted), counted},
+             Case{counted, width(counted) - 1, shortened},
+             Case{counted, width(shortened), shortened},
+             Case{counted, width(shortened) - 1, caches},
+             Case{counted, width(caches), caches},
+             Case{counted, width(caches) - 1, metrics.elidedText(caches, Qt::ElideRight, width(caches) - 1)},
+             Case{caches, width(caches) - 1, metrics.elidedText(caches, Qt::ElideRight, width(caches) - 1)},
+             Case{caches + QStringLiteral(" (12)"), width(caches + QStringLiteral(" (12)")) - 1, caches},
+         }) {
+        const QString shown = SmartScan::dialMessage(c.message, metrics, c.width);
+        EXPECT_EQ(shown, c.shown) << c.message.toStdString() << " in " << c.width;
+        EXPECT_LE(width(shown), c.width);
+    }
+    // The dial's own 180 points: the reported line loses nothing of its count.
+    const QString shown = SmartScan::dialMessage(counted, metrics, 180);
+    EXPECT_LE(width(shown), 180);
+    EXPECT_TRUE(shown == counted || shown == shortened || shown == caches) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(caches));
 }
 
 TEST(SmartScanPresentation, TotalsCountOnlySmartScanCategories)
@@ -493,6 +541,27 @@ TEST_F(SmartScanViewTest, AStepThatReportsNothingForLongStillMovesTheDial)
     waitFor([&] { return !model->isSmartScanning(); });
     settle();
     EXPECT_FALSE(ring->isWorking());
+}
+
+// A step that has read many entries: the dial's line shows its count whole
+// or shortened, within the dial's width, never cut.
+TEST_F(SmartScanViewTest, TheDialShowsTheCountOfALongStepWhole)
+{
+    holdAll();
+    const QString caches = QString::fromUtf8("Reading user caches\u2026");
+    const QString message = caches + QStringLiteral(" (1135800)");
+    script.setReports(ScanCategory::systemJunk, {{0.16, message, 0}});
+    QTest::mouseClick(scanButton(), Qt::LeftButton);
+    auto* caption = find<RoleLabel>(QStringLiteral("dialCaption"));
+    waitFor([&] { return caption->text().startsWith(caches); });
+    settle();
+    const QFontMetrics metrics(caption->font());
+    ASSERT_GT(metrics.horizontalAdvance(message), 180);
+    EXPECT_EQ(caption->text(), caches + QStringLiteral(" (1.1M)"));
+    EXPECT_LE(metrics.horizontalAdvance(caption->text()), caption->width());
+    QTest::mouseClick(scanButton(), Qt::LeftButton);
+    script.wakeAll();
+    waitFor([&] { return !model->isSmartScanning(); });
 }
 
 TEST_F(SmartScanViewTest, WholeCycleScanStopReviewClean)

@@ -99,6 +99,17 @@ TEST(UpdateSheet, ABuildWithoutASiteSaysSoPlainly)
                                  "checks for updates. New versions come from wherever you installed it."));
     }
     EXPECT_TRUE(fixture.feed.requests().isEmpty());
+
+    // Nothing checks automatically here, so the box says so and cannot be
+    // ticked; the stored choice is left as it was.
+    UpdateSheet sheet(*fixture.model, updates, [] {});
+    sheet.show();
+    ASSERT_TRUE(updates.automaticallyChecks());
+    EXPECT_FALSE(sheet.automaticCheckBox()->isChecked());
+    EXPECT_FALSE(sheet.automaticCheckBox()->isEnabled());
+    QTest::mouseClick(sheet.automaticCheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.automaticCheckBox()->isChecked());
+    EXPECT_TRUE(updates.automaticallyChecks());
 }
 
 TEST_F(UpdateSheetTest, AvailableWinsOverAcheckInFlightAndRemindLaterFallsToUpToDate)
@@ -199,6 +210,7 @@ TEST_F(UpdateSheetTest, CheckboxStoresThePreferenceAtOnce)
     auto sheet = makeSheet();
     const QString key = QStringLiteral("QuorvaneKit.update.automaticallyChecks");
     ASSERT_TRUE(sheet->automaticCheckBox()->isChecked());
+    EXPECT_TRUE(sheet->automaticCheckBox()->isEnabled());
     sheet->automaticCheckBox()->click();
     EXPECT_FALSE(updates().automaticallyChecks());
     EXPECT_EQ(fixture.defaults.values().value(key), QJsonValue(false));

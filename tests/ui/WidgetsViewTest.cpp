@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,7 @@ TEST_F(WidgetsViewTest, UpdatesRowReadsTheCheckerAndCheckNowNeverWaits)
               UpdatesRow::caption(QStringLiteral("1.0"), 100, fixture.feed.site().host()));
     // Nothing stored: checks run automatically.
     EXPECT_TRUE(updates->automaticSwitch()->isOn());
+    EXPECT_TRUE(updates->automaticSwitch()->isEnabled());
     updates->automaticSwitch()->click();
     settled(*view);
     EXPECT_FALSE(model().updates().automaticallyChecks());
@@ -446,7 +448,8 @@ TEST_F(WidgetsViewTest, UpdatesRowReadsTheCheckerAndCheckNowNeverWaits)
 }
 
 // Without an update site "Check Now" opens the sheet, which says so, asks
-// nobody and leaves no error under the row.
+// nobody and leaves no error under the row. The automatic check, which this
+// build never makes, shows off and cannot be switched; the stored choice stays.
 TEST_F(WidgetsViewTest, CheckNowWithoutAnUpdateSiteSaysSoWithoutAnError)
 {
     AppModel::Setup setup = fixture.trayedSetup();
@@ -456,6 +459,14 @@ TEST_F(WidgetsViewTest, CheckNowWithoutAnUpdateSiteSaysSoWithoutAnError)
     auto view = makeView();
     UpdatesRow* updates = view->controls()->updatesRow();
     EXPECT_EQ(updates->captionLabel()->text(), UpdatesRow::caption(QStringLiteral("1.0"), 100, QString()));
+    ASSERT_TRUE(model().updates().automaticallyChecks());
+    EXPECT_FALSE(updates->automaticSwitch()->isOn());
+    EXPECT_FALSE(updates->automaticSwitch()->isEnabled());
+    QTest::mouseClick(updates->automaticSwitch(), Qt::LeftButton);
+    settled(*view);
+    EXPECT_FALSE(updates->automaticSwitch()->isOn());
+    EXPECT_TRUE(model().updates().automaticallyChecks());
+    EXPECT_TRUE(updates->checkNowButton()->isEnabled());
 
     model().updates().checkIfDue();
     updates->checkNowButton()->click();

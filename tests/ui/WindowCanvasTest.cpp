@@ -1,5 +1,6 @@
 #include "ui/theme/WindowCanvas.h"
 #include "ui/theme/ApplicationAppearance.h"
+#include "ui/theme/HoverTextStyle.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QApplication>
@@ -39,7 +40,9 @@ TEST(WindowCanvas, OutsideAWindowItDoesNothing)
 TEST(ApplicationAppearance, EveryThemeSetsTheSystemsPaletteAndTypeUnderFusion)
 {
     ApplicationAppearance::apply(AppTheme::dark);
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const auto* style = qobject_cast<HoverTextStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Palette::canvas().dark);
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), Palette::ink().dark);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), Palette::accent().dark);

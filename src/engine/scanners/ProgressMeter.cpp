@@ -4,6 +4,7 @@
 #include "platform/SteadyClock.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace harborlite {
 
@@ -16,6 +17,12 @@ constexpr double halfWayEntries = 1000;
 auto ticksNow()
 {
     return platform::steadyClock().get().time_since_epoch().count();
+}
+
+// A step's message (%1) followed by the entries read so far (%2).
+QString entriesForm()
+{
+    return QCoreApplication::translate("ProgressMeter", "%1 (%2)");
 }
 
 } // namespace
@@ -42,9 +49,35 @@ void ProgressMeter::step(double from, double to)
 QString ProgressMeter::withEntries(const QString& message, qint64 entries)
 {
     // Kept short: the dial's one line has room for little more than the message.
-    return entries <= 0
-        ? message
-        : QCoreApplication::translate("ProgressMeter", "%1 (%2)").arg(message, QString::number(entries));
+    return entries <= 0 ? message : withEntries(message, QString::number(entries));
+}
+
+QString ProgressMeter::withEntries(const QString& message, const QString& entries)
+{
+    return entriesForm().arg(message, entries);
+}
+
+ProgressMeter::Counted ProgressMeter::splitEntries(const QString& text)
+{
+    // The same form withEntries() fills, in whatever language it reads.
+    const QString form = entriesForm();
+    const qsizetype message = form.indexOf(QLatin1String("%1"));
+    const qsizetype entries = form.indexOf(QLatin1String("%2"));
+    if (message < 0 || entries < 0) {
+        return {text, std::nullopt};
+    }
+    QString pattern = QRegularExpression::escape(form);
+    pattern.replace(QRegularExpression::escape(QStringLiteral("%1")), QStringLiteral("(?<message>.*)"));
+    pattern.replace(QRegularExpression::escape(QStringLiteral("%2")), QStringLiteral("(?<entries>[0-9]+)"));
+    const QRegularExpressionMatch match =
+        QRegularExpression(QRegularExpression::anchoredPattern(pattern), QRegularExpression::DotMatchesEverythingOption)
+            .match(text);
+    bool counted = false;
+    const qint64 count = match.hasMatch() ? match.captured(QStringLiteral("entries")).toLongLong(&counted) : 0;
+    if (!counted || count <= 0) {
+        return {text, std::nullopt};
+    }
+    return {match.captured(QStringLiteral("message")), count};
 }
 
 bool ProgressMeter::countEntry()

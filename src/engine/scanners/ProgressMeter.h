@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace harborlite {
 
@@ -41,6 +42,19 @@ public:
     // The step's message with the entries read after it in parentheses, once
     // there are any.
     static QString withEntries(const QString& message, qint64 entries);
+    // The same form with the count already written, in a shorter form say.
+    static QString withEntries(const QString& message, const QString& entries);
+
+    // A text split back into the step's message and the entries it names,
+    // so a narrow line can shorten the count rather than cut it. A text
+    // withEntries() did not make is all message, with no count.
+    struct Counted {
+        QString message;
+        std::optional<qint64> entries;
+
+        bool operator==(const Counted&) const = default;
+    };
+    static Counted splitEntries(const QString& text);
 
 private:
     using Ticks = std::chrono::steady_clock::duration::rep;

@@ -7,6 +7,7 @@
 #include "ui/applications/AppRowDelegate.h"
 #include "ui/applications/UninstallPane.h"
 #include "ui/applications/UninstallPresentation.h"
+#include "ui/components/BarShadow.h"
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/InnerCard.h"
 #include "ui/components/PopUpPicker.h"
@@ -21,7 +22,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -31,9 +32,12 @@ namespace harborlite {
 
 namespace {
 
-// Paints the Uninstall pane's action bar shadow on the detail pane, outside
+// Casts the Uninstall pane's action bar shadow on the detail pane, outside
 // the bar, so the bar's surface lines up with the cards above it. Only the
-// part of the bar the pane's scroll area shows casts a shadow.
+// part of the bar the pane's scroll area shows casts a shadow. The shadow is
+// a widget under the pane's page, placed again whenever the bar, the pane or
+// the page moves, changes or hides: what it covered is then repainted, so no
+// shadow stays where the bar was.
 class PaneBarShadow : public QObject {
 public:
     PaneBarShadow(QWidget* detailPane, QScrollArea* scroll, UninstallPane* pane)
@@ -41,43 +45,75 @@ public:
         , detailPane_(detailPane)
         , scroll_(scroll)
         , pane_(pane)
+        , shadow_(new BarShadow(detailPane))
     {
-        detailPane_->installEventFilter(this);
+        shadow_->lower();
+        scroll_->installEventFilter(this);
         pane_->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (watched == detailPane_ && event->type() == QEvent::Paint) {
-            paint();
-        } else if (watched == pane_
-                   && (event->type() == QEvent::Move || event->type() == QEvent::Resize
-                       || event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved)) {
-            detailPane_->update();
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+            schedule();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
-    void paint()
+    // Once the layouts have placed everything.
+    void schedule()
+    {
+        if (pending_) {
+            return;
+        }
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                place();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void place()
     {
         PrimaryActionBar* bar = pane_->actionBar();
-        if (!bar || !bar->isVisible() || !scroll_->isVisible()) {
+        if (bar != watched_) {
+            if (watched_) {
+                watched_->removeEventFilter(this);
+            }
+            watched_ = bar;
+            if (bar) {
+                bar->installEventFilter(this);
+            }
+        }
+        if (!bar || !bar->isVisibleTo(detailPane_) || !scroll_->isVisibleTo(detailPane_)) {
+            shadow_->follow(nullptr, {});
             return;
         }
         const QRect shown(scroll_->viewport()->mapTo(detailPane_, QPoint()), scroll_->viewport()->size());
-        const QRect surface = QRect(bar->mapTo(detailPane_, QPoint()), bar->size()).intersected(shown);
-        if (surface.isEmpty()) {
-            return;
-        }
-        QPainter painter(detailPane_);
-        bar->paintShadow(painter, QRectF(surface));
+        shadow_->follow(bar, QRect(bar->mapTo(detailPane_, QPoint()), bar->size()).intersected(shown));
     }
 
     QWidget* detailPane_;
     QScrollArea* scroll_;
     UninstallPane* pane_;
+    BarShadow* shadow_;
+    QPointer<PrimaryActionBar> watched_;
+    bool pending_ = false;
 };
 
 QWidget* searchCard(QLineEdit* edit)
@@ -190,6 +226,8 @@ ApplicationsView::ApplicationsView(SystemTools& tools, ScanSession& scans, const
     detail_->addWidget(placeholder_);
     auto* paneScroll = new QScrollArea;
     paneScroll->setFrameShape(QFrame::NoFrame);
+    // A holder of the pane, not a control: Tab goes to what the pane holds.
+    paneScroll->setFocusPolicy(Qt::NoFocus);
     paneScroll->setWidgetResizable(true);
     paneScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     paneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

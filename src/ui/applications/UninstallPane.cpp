@@ -145,6 +145,8 @@ UninstallPane::UninstallPane(const ScreenServices& services, AppIconCache& icons
     leftovers->addLayout(cardHeader(tr("Leftover files"), leftoversTotal_));
     leftovers->addWidget(leftoversEmpty_);
     leftoversScroll_->setFrameShape(QFrame::NoFrame);
+    // A holder of rows, not a control: Tab goes to the rows' boxes.
+    leftoversScroll_->setFocusPolicy(Qt::NoFocus);
     leftoversScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftoversScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftoversScroll_->setWidgetResizable(true);

@@ -6,6 +6,7 @@
 #include "ui/components/ProgressRing.h"
 #include "ui/components/ReviewText.h"
 #include "ui/paintcache/SurfaceCache.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
@@ -35,6 +36,7 @@ CategorySummaryCard::CategorySummaryCard(ScanCategory category, const std::optio
     , statusFont_(TypeStyle::font(11, QFont::Normal))
     , sizeFont_(TypeStyle::font(12.5, QFont::Bold))
     , spinner_(new ProgressRing(0, kSpinnerLine, true, this))
+    , focusRing_(new FocusRing(this))
 {
     setObjectName(QStringLiteral("summaryCard_") + rawValue(category));
     setAccessibleName(look_.title);
@@ -174,6 +176,9 @@ void CategorySummaryCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
     InnerCard::paintFill(painter, bounds, kCornerRadius, isHovering_, appearance);
+    if (focusRing_->isShown()) {
+        FocusRing::paintWithin(painter, bounds, kCornerRadius, appearance);
+    }
 
     const QColor tint = Palette::color(look_.statusTint).resolve(appearance);
     const qreal middle = bounds.height() / 2;

@@ -11,6 +11,7 @@
 
 namespace harborlite {
 
+class FocusRing;
 class ProgressRing;
 
 // What a summary card shows for its category's state.
@@ -84,6 +85,7 @@ private:
     QFont statusFont_;
     QFont sizeFont_;
     ProgressRing* spinner_;
+    FocusRing* focusRing_;
 };
 
 } // namespace harborlite

@@ -60,6 +60,8 @@ ShredderView::ShredderView(SystemTools& tools, const ScreenServices& services, Q
 
     list_->setObjectName(QStringLiteral("fileList"));
     list_->setFrameShape(QFrame::NoFrame);
+    // A holder of rows, not a control: Tab goes to the rows' buttons.
+    list_->setFocusPolicy(Qt::NoFocus);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setWidgetResizable(true);

@@ -1,11 +1,13 @@
 #include "ui/cleaning/SmartScanPresentation.h"
 
+#include "engine/scanners/ProgressMeter.h"
 #include "model/ScanSession.h"
 #include "shared/Formatting.h"
 #include "ui/cleaning/CategoryTotals.h"
 #include "ui/components/ReviewText.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -25,6 +27,41 @@ QString cleanDetail(RemovalMode mode)
         return QCoreApplication::translate("SmartScan", "Items move to the Trash so you can put them back.");
     }
     return QCoreApplication::translate("SmartScan", "Items are removed permanently.");
+}
+
+QString shortCount(qint64 count)
+{
+    // Cut down rather than rounded, so the figure never says more was read.
+    const auto scaled = [count](qint64 unit, const char* suffix) {
+        const qint64 tenths = count * 10 / unit;
+        const QString figure = tenths >= 100 || tenths % 10 == 0
+            ? QString::number(tenths / 10)
+            : QString::number(tenths / 10) + QLocale().decimalPoint() + QString::number(tenths % 10);
+        return figure + QLatin1String(suffix);
+    };
+    if (count < 1'000) {
+        return QString::number(count);
+    }
+    if (count < 1'000'000) {
+        return scaled(1'000, "k");
+    }
+    return scaled(1'000'000, "M");
+}
+
+QString dialMessage(const QString& message, const QFontMetrics& metrics, int width)
+{
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    if (fits(message)) {
+        return message;
+    }
+    const ProgressMeter::Counted counted = ProgressMeter::splitEntries(message);
+    if (counted.entries) {
+        const QString shorter = ProgressMeter::withEntries(counted.message, shortCount(*counted.entries));
+        if (fits(shorter)) {
+            return shorter;
+        }
+    }
+    return metrics.elidedText(counted.message, Qt::ElideRight, width);
 }
 
 SmartScanPresentation present(const SmartScanInputs& inputs)

@@ -10,6 +10,7 @@
 #include "ui/components/StatTileLook.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QString>
 
 #include <array>
@@ -88,6 +89,16 @@ SmartScanPresentation present(const SmartScanInputs& inputs);
 
 // The line under the clean bar's title for a removal mode.
 QString cleanDetail(RemovalMode mode);
+
+// The dial's one line for the scan's message, within `width` in `metrics`:
+// whole when it fits; else with the count of entries read so far in its
+// short form; else without the count, the message cut at its end. A count is
+// never cut.
+QString dialMessage(const QString& message, const QFontMetrics& metrics, int width);
+
+// A count of entries in a few characters, never more than the count itself:
+// 999, 1.2k, 11k, 2.4M, 12M.
+QString shortCount(qint64 count);
 
 // Processor, memory and storage, left to right.
 std::array<StatTileLook, 3> systemStrip(const SystemSnapshot& snapshot);

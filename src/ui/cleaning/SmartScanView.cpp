@@ -240,10 +240,13 @@ void SmartScanView::applyCenter(const DialCenter& center)
     secondLineGap_->setVisible(ready);
     firstLine_->setVisible(!ready);
     firstLine_->setText(center.firstLine);
-    secondLine_->setText(center.secondLine);
-    secondLine_->setColor(Palette::color(center.secondLineRole));
-    secondLine_->setFont(secondLineFont(center.kind));
     const bool progress = center.kind == DialCenter::Kind::progress;
+    const QFont font = secondLineFont(center.kind);
+    // The scan's message shortens its count, or leaves it out, rather than cut it.
+    secondLine_->setText(progress ? SmartScan::dialMessage(center.secondLine, QFontMetrics(font), kMessageMaxWidth)
+                                  : center.secondLine);
+    secondLine_->setColor(Palette::color(center.secondLineRole));
+    secondLine_->setFont(font);
     secondLine_->setElidedOnOneLine(progress);
     secondLine_->setMaximumWidth(progress ? kMessageMaxWidth : QWIDGETSIZE_MAX);
     // Lay the centre out at once rather than on the next pass, so no frame

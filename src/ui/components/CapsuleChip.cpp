@@ -4,7 +4,6 @@
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -41,6 +40,7 @@ CapsuleChip::CapsuleChip(std::optional<QString> symbol, const QString& title, bo
     setChecked(isSelected);
     setFont(titleFont_);
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = new FocusRing(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -83,18 +83,6 @@ bool CapsuleChip::hitButton(const QPoint& position) const
     return Shapes::capsule(capsule).contains(QPointF(position));
 }
 
-void CapsuleChip::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void CapsuleChip::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void CapsuleChip::paintEvent(QPaintEvent*)
 {
     const Appearance appearance = Palette::appearance(this);
@@ -102,10 +90,8 @@ void CapsuleChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isDown() ? 0.8 : 1.0);
-    if (keyboardFocus_ && hasFocus()) {
-        painter.setPen(QPen(Palette::accent().resolve(appearance), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Shapes::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)));
+    if (focusRing_->isShown()) {
+        FocusRing::paint(painter, QRectF(rect()), height() / 2.0, appearance);
     }
     const QRectF capsule = QRectF(rect()).adjusted(kFocusMargin, kFocusMargin, -kFocusMargin, -kFocusMargin);
     const QPainterPath shape = Shapes::capsule(capsule);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 
 #include <QAbstractButton>
 
@@ -42,7 +43,7 @@ public:
     };
 
     static constexpr qreal kOutlineWidth = 1;
-    static constexpr qreal kFocusMargin = 2;
+    static constexpr qreal kFocusMargin = FocusRing::kMargin;
 
     static Look look(bool isSelected);
 
@@ -60,8 +61,6 @@ public:
 protected:
     void nextCheckState() override;
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
@@ -70,7 +69,7 @@ private:
     std::optional<QString> symbol_;
     Metrics metrics_;
     QFont titleFont_;
-    bool keyboardFocus_ = false;
+    FocusRing* focusRing_ = nullptr;
 };
 
 } // namespace harborlite

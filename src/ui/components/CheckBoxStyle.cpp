@@ -2,6 +2,7 @@
 
 #include "paint/Palette.h"
 #include "ui/components/TriStateToggle.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 
@@ -61,7 +62,7 @@ void CheckBoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     Shapes::strokeInside(*painter, box, radius, TriStateToggle::edgeColor(state, appearance),
                          TriStateToggle::kEdgeWidth);
     if ((option->state & State_HasFocus) != 0 && (option->state & State_KeyboardFocusChange) != 0) {
-        Shapes::strokeInside(*painter, box, radius, Palette::accentDeep().resolve(appearance), 2);
+        FocusRing::paintWithin(*painter, box, radius, appearance);
     }
     if (state == TriStateToggle::State::all) {
         const qreal side = box.width() * 0.6;

@@ -10,7 +10,6 @@
 #include "ui/theme/TypeStyle.h"
 
 #include <QEnterEvent>
-#include <QFocusEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -89,6 +88,7 @@ GlassCompatButton::GlassCompatButton(const QString& title, bool isProminent, con
     setText(title);
     setFont(TypeStyle::font(13, QFont::DemiBold));
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = new FocusRing(this);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -219,18 +219,6 @@ void GlassCompatButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-void GlassCompatButton::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void GlassCompatButton::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void GlassCompatButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
@@ -245,11 +233,8 @@ void GlassCompatButton::paintEvent(QPaintEvent*)
 {
     const Appearance appearance = Palette::appearance(this);
     QPainter target(this);
-    if (keyboardFocus_ && hasFocus()) {
-        target.setRenderHint(QPainter::Antialiasing);
-        target.setPen(QPen(Palette::accent().resolve(appearance), 1.5));
-        target.setBrush(Qt::NoBrush);
-        target.drawPath(Shapes::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)));
+    if (focusRing_->isShown()) {
+        FocusRing::paint(target, QRectF(rect()), height() / 2.0, appearance);
     }
     if (isEnabled()) {
         paintButton(target, appearance);

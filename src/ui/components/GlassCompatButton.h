@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -94,7 +95,7 @@ public:
     // The label's width as laid out.
     qreal labelWidth() const;
 
-    static constexpr qreal kFocusMargin = 2;
+    static constexpr qreal kFocusMargin = FocusRing::kMargin;
     static constexpr qreal kSpinnerSide = 14;
     static constexpr qreal kSpinnerGap = 7;
     static constexpr qreal kSymbolSide = 13;
@@ -109,8 +110,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -125,7 +124,7 @@ private:
     qreal symbolSide_ = kSymbolSide;
     qreal minimumLabelWidth_ = 0;
     bool isHovering_ = false;
-    bool keyboardFocus_ = false;
+    FocusRing* focusRing_ = nullptr;
     qreal hoverAmount_ = 0;
     qreal pressAmount_ = 0;
     QVariantAnimation hoverAnimation_;

@@ -8,7 +8,6 @@
 
 #include <QActionGroup>
 #include <QEnterEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -59,6 +58,7 @@ PopUpPicker::PopUpPicker(const QStringList& items, Kind kind, QWidget* parent)
 {
     setFont(TypeStyle::font(13, QFont::Medium));
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = new FocusRing(this);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -191,10 +191,8 @@ void PopUpPicker::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         painter.setOpacity(GlassCompatButtonStyle::kDisabledOpacity);
     }
-    if (keyboardFocus_ && hasFocus()) {
-        painter.setPen(QPen(Palette::accent().resolve(appearance), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Shapes::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)));
+    if (focusRing_->isShown()) {
+        FocusRing::paint(painter, QRectF(rect()), height() / 2.0, appearance);
     }
     const QRectF capsule = capsuleRect();
     const Look shown = look(kind_, isHovering_ && isEnabled(), isPopupVisible() || isDown());
@@ -281,18 +279,6 @@ void PopUpPicker::leaveEvent(QEvent* event)
     isHovering_ = false;
     update();
     QAbstractButton::leaveEvent(event);
-}
-
-void PopUpPicker::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void PopUpPicker::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace harborlite

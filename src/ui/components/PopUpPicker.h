@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -25,7 +26,7 @@ class PopUpPicker : public QAbstractButton {
 public:
     enum class Kind { glass, borderless };
 
-    static constexpr qreal kFocusMargin = 2;
+    static constexpr qreal kFocusMargin = FocusRing::kMargin;
     static constexpr qreal kLeadingPadding = 14;
     static constexpr qreal kTrailingPadding = 11;
     static constexpr qreal kVerticalPadding = 7;
@@ -86,8 +87,6 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QRectF capsuleRect() const;
@@ -97,7 +96,7 @@ private:
     QStringList items_;
     int current_ = -1;
     bool isHovering_ = false;
-    bool keyboardFocus_ = false;
+    FocusRing* focusRing_ = nullptr;
     QPointer<QMenu> menu_;
 };
 

@@ -60,6 +60,8 @@ public:
     bool isShadowDrawnOutside() const { return shadowOutside_; }
     // Draws the bar's shadow under `surface` (in the painter's coordinates).
     void paintShadow(QPainter& painter, const QRectF& surface);
+    // How far the shadow reaches beyond the surface on each side.
+    QMarginsF shadowReach() const { return shadow_.margins(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

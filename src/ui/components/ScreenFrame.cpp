@@ -1,11 +1,10 @@
 #include "ui/components/ScreenFrame.h"
 
+#include "ui/components/BarShadow.h"
 #include "ui/components/PrimaryActionBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -32,47 +31,6 @@ QWidget* centring(QWidget* column, int maxWidth)
     row->addStretch(1);
     return holder;
 }
-
-// The floating bar's shadow, cast on the content below it. It lets the
-// pointer through, so what lies under the shadow can still be clicked.
-class BarShadow : public QWidget {
-public:
-    explicit BarShadow(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("bottomBarShadow"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-    void follow(PrimaryActionBar* bar, const QRect& surface)
-    {
-        // The bar asks to be placed whenever its texts change; the shadow
-        // only changes with the bar or its place.
-        if (bar == bar_ && surface == surface_) {
-            return;
-        }
-        bar_ = bar;
-        surface_ = surface;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!bar_) {
-            return;
-        }
-        QPainter painter(this);
-        bar_->paintShadow(painter, QRectF(surface_.translated(-pos())));
-    }
-
-private:
-    QPointer<PrimaryActionBar> bar_;
-    QRect surface_;
-};
-
-constexpr int kShadowRoom = 40;
 
 // A bar's height at `width`: what its layout asks for (more when its texts
 // wrap), or what it was given.
@@ -105,6 +63,8 @@ ScreenFrame::ScreenFrame(Metrics metrics, Scrolling scrolling, QWidget* parent)
         scrollArea_ = new QScrollArea;
         scrollArea_->setObjectName(QStringLiteral("screenScrollArea"));
         scrollArea_->setFrameShape(QFrame::NoFrame);
+        // A holder of controls, not one: Tab goes to what it holds.
+        scrollArea_->setFocusPolicy(Qt::NoFocus);
         scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scrollArea_->setWidgetResizable(true);
@@ -117,6 +77,8 @@ ScreenFrame::ScreenFrame(Metrics metrics, Scrolling scrolling, QWidget* parent)
         outer->addWidget(centred, 1);
     }
     barShadow_ = new BarShadow(this);
+    // Cast on the content below the bar.
+    barShadow_->setObjectName(QStringLiteral("bottomBarShadow"));
 }
 
 void ScreenFrame::addWidget(QWidget* widget, int stretch)
@@ -163,7 +125,6 @@ void ScreenFrame::setBottomBar(QWidget* bar)
         bar_->show();
         bar_->raise();
     }
-    barShadow_->setVisible(primary != nullptr);
     placeBar();
 }
 
@@ -171,13 +132,12 @@ void ScreenFrame::placeBar()
 {
     centredRow_->setContentsMargins(0, 0, 0, bottomInset());
     if (!bar_) {
-        static_cast<BarShadow*>(barShadow_)->follow(nullptr, {});
+        barShadow_->follow(nullptr, {});
         return;
     }
     const QRect surface = barRect(size(), metrics_, heightOf(*bar_, barRect(size(), metrics_, 0).width()));
     bar_->setGeometry(surface);
-    barShadow_->setGeometry(surface.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom));
-    static_cast<BarShadow*>(barShadow_)->follow(qobject_cast<PrimaryActionBar*>(bar_), surface);
+    barShadow_->follow(qobject_cast<PrimaryActionBar*>(bar_), surface);
     barShadow_->raise();
     bar_->raise();
 }

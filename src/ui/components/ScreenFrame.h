@@ -7,6 +7,8 @@ class QVBoxLayout;
 
 namespace harborlite {
 
+class BarShadow;
+
 // Column sizes of a screen: the category screens use these defaults.
 struct ScreenFrameMetrics {
     int maxWidth = 980;
@@ -72,7 +74,7 @@ private:
     QWidget* columnWidget_;
     QVBoxLayout* column_;
     QLayout* centredRow_ = nullptr;
-    QWidget* barShadow_;
+    BarShadow* barShadow_;
     QWidget* bar_ = nullptr;
 };
 

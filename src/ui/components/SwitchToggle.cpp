@@ -5,7 +5,6 @@
 #include "ui/theme/Motion.h"
 #include "ui/theme/Shapes.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -51,6 +50,7 @@ SwitchToggle::SwitchToggle(bool isOn, ControlSize size, const AdaptiveColor& tin
     setCheckable(true);
     setChecked(isOn);
     setFocusPolicy(Qt::StrongFocus);
+    focusRing_ = new FocusRing(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     slide_.setDuration(kSlideMilliseconds);
@@ -135,18 +135,6 @@ bool SwitchToggle::hitButton(const QPoint& position) const
     return rect().contains(position);
 }
 
-void SwitchToggle::focusInEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void SwitchToggle::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void SwitchToggle::paintEvent(QPaintEvent*)
 {
     const Appearance appearance = Palette::appearance(this);
@@ -190,10 +178,9 @@ void SwitchToggle::paintSwitch(QPainter& painter, Appearance appearance) const
     const QPainterPath capsule = Shapes::capsule(track);
     painter.fillPath(capsule, off);
     painter.fillPath(capsule, Shapes::faded(on, position));
-    if (keyboardFocus_ && hasFocus()) {
-        painter.setPen(QPen(Palette::accent().resolve(appearance), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Shapes::capsule(track.adjusted(-1.5, -1.5, 1.5, 1.5)));
+    if (focusRing_->isShown()) {
+        const QRectF around = track.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+        FocusRing::paint(painter, around, around.height() / 2, appearance);
     }
 
     const qreal radius = track.height() / 2 - kKnobInset;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QFont>
@@ -35,7 +36,7 @@ public:
 
     static constexpr qreal kLabelGap = 8;
     static constexpr qreal kKnobInset = 1.5;
-    static constexpr qreal kFocusMargin = 2;
+    static constexpr qreal kFocusMargin = FocusRing::kMargin;
     static constexpr int kSlideMilliseconds = 150;
 
     // The track's size for a control size: 26 × 15, 32 × 18 or 38 × 22.
@@ -72,8 +73,6 @@ protected:
     void nextCheckState() override;
     void checkStateSet() override;
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
@@ -84,7 +83,7 @@ private:
     AdaptiveColor tint_;
     std::optional<Label> label_;
     qreal knobPosition_;
-    bool keyboardFocus_ = false;
+    FocusRing* focusRing_ = nullptr;
     QVariantAnimation slide_;
 };
 

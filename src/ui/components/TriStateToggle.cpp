@@ -1,6 +1,7 @@
 #include "ui/components/TriStateToggle.h"
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 
@@ -13,6 +14,7 @@ TriStateToggle::TriStateToggle(State state, const QString& accessibleName, std::
     : QAbstractButton(parent)
     , state_(state)
     , action_(std::move(action))
+    , focusRing_(new FocusRing(this))
 {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
@@ -72,8 +74,8 @@ void TriStateToggle::paintEvent(QPaintEvent*)
     const QRectF box(0, 0, kSide, kSide);
     painter.fillPath(Shapes::roundedRect(box, kCornerRadius), Palette::color(chosen.fill).resolve(appearance));
     Shapes::strokeInside(painter, box, kCornerRadius, edgeColor(state_, appearance), kEdgeWidth);
-    if (hasFocus()) {
-        Shapes::strokeInside(painter, box, kCornerRadius, Palette::accentDeep().resolve(appearance), 2);
+    if (focusRing_->isShown()) {
+        FocusRing::paintWithin(painter, box, kCornerRadius, appearance);
     }
     switch (chosen.mark) {
     case Mark::bar:

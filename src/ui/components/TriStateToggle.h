@@ -9,6 +9,8 @@
 
 namespace harborlite {
 
+class FocusRing;
+
 // The small square check box of the result lists: empty, a bar or a tick for
 // none, some or all of a group selected. A click calls the action; the caller
 // decides what changes, the toggle never changes its own state.
@@ -56,6 +58,7 @@ protected:
 private:
     State state_;
     std::function<void()> action_;
+    FocusRing* focusRing_;
 };
 
 } // namespace harborlite

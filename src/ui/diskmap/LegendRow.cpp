@@ -2,6 +2,7 @@
 
 #include "paint/Palette.h"
 #include "shared/Formatting.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
@@ -21,6 +22,7 @@ LegendRow::LegendRow(RuvozEzazPresentation::LegendEntry entry, bool isSelected, 
     , entry_(std::move(entry))
     , isSelected_(isSelected)
     , action_(std::move(action))
+    , focusRing_(new FocusRing(this))
 {
     setObjectName(QStringLiteral("legendRow"));
     setFixedHeight(kHeight + 2 * kPaddingY);
@@ -74,9 +76,8 @@ void LegendRow::paintEvent(QPaintEvent*)
         painter.fillPath(Shapes::roundedRect(bounds, kCornerRadius),
                          Shapes::faded(Palette::mint().resolve(appearance), *opacity));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(Palette::accent().resolve(appearance), 1.2));
-        painter.drawPath(Shapes::roundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), kCornerRadius));
+    if (focusRing_->isShown()) {
+        FocusRing::paintWithin(painter, bounds, kCornerRadius, appearance);
     }
     const QRectF content = bounds.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);
     painter.setPen(Qt::NoPen);

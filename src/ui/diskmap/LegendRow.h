@@ -8,6 +8,8 @@
 
 namespace harborlite {
 
+class FocusRing;
+
 // One row of the storage legend, 16 high: a 7-point dot in the entry's tint,
 // the label (ink when the entry can be mapped, tertiary otherwise) and the
 // bytes, on mint at 0.75 when its folder is the one mapped. Only a row that
@@ -50,6 +52,7 @@ private:
     bool isSelected_;
     std::function<void()> action_;
     bool isHovering_ = false;
+    FocusRing* focusRing_;
 };
 
 } // namespace harborlite

@@ -1,6 +1,7 @@
 #include "ui/diskmap/RootMenuButton.h"
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
@@ -14,6 +15,7 @@ namespace harborlite {
 
 RootMenuButton::RootMenuButton(QWidget* parent)
     : QAbstractButton(parent)
+    , focusRing_(new FocusRing(this))
 {
     setObjectName(QStringLiteral("rootMenu"));
     setFixedWidth(kWidth);
@@ -54,9 +56,8 @@ void RootMenuButton::paintEvent(QPaintEvent*)
     if (isHovering_ || open || isDown()) {
         painter.fillPath(Shapes::capsule(bounds), Shapes::faded(Palette::hoverFill().resolve(appearance), 1));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(Palette::accent().resolve(appearance), 1.5));
-        painter.drawPath(Shapes::capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)));
+    if (focusRing_->isShown()) {
+        FocusRing::paint(painter, QRectF(rect()), height() / 2.0, appearance);
     }
     const QColor ink = Palette::ink().resolve(appearance);
     const qreal middle = bounds.center().y();

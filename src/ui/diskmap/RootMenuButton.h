@@ -7,6 +7,8 @@ class QMenu;
 
 namespace harborlite {
 
+class FocusRing;
+
 // The disk map's root menu in the borderless look: a folder symbol, the
 // root's name cut at the end when too long and a down chevron, 170 wide, with
 // a faint capsule while hovered or open. A press opens the menu below it,
@@ -38,6 +40,7 @@ protected:
 private:
     QPointer<QMenu> menu_;
     bool isHovering_ = false;
+    FocusRing* focusRing_;
 };
 
 } // namespace harborlite

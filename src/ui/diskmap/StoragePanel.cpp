@@ -52,6 +52,8 @@ void StoragePanel::setStorage(const StorageBreakdown& storage, const QString& ro
 {
     used_->setText(P::usedText(storage));
     explanation_->setText(P::explanation(storage));
+    // A disk with nothing to explain ends under its legend, with no empty band.
+    explanation_->setVisible(!explanation_->text().isEmpty());
     QList<P::LegendEntry> entries = P::legend(storage, exists_);
     int selected = -1;
     for (qsizetype i = 0; i < entries.size(); ++i) {

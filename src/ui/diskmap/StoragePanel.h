@@ -16,7 +16,8 @@ class StorageBar;
 
 // How the start-up disk is used, above the disk map: "This disk" with the
 // used and total space, the bar of its volumes and free space, a legend in
-// columns at least 152 wide and the explanation, on the glass with corner
+// columns at least 152 wide and the explanation (left out when there is
+// nothing to explain), on the glass with corner
 // radius 18. The entries of volumes that can be mapped hand their folder to
 // `select`. Rows are made again only when the entries change; the folder
 // mapped now only moves the highlight.

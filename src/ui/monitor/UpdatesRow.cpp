@@ -56,8 +56,7 @@ UpdatesRow::UpdatesRow(UpdateChecker& updates, std::function<void()> openSheet, 
     row->addLayout(texts, 1);
     row->addSpacing(8);
 
-    automatic_ =
-        new SwitchToggle(updates_.automaticallyChecks(), SwitchToggle::ControlSize::small, Palette::accent(), this);
+    automatic_ = new SwitchToggle(false, SwitchToggle::ControlSize::small, Palette::accent(), this);
     automatic_->setObjectName(QStringLiteral("automaticSwitch"));
     automatic_->setLabel(
         SwitchToggle::Label{tr("Check automatically"), TypeStyle::font(11, QFont::Normal), std::nullopt, QFont(), 1});
@@ -81,10 +80,13 @@ void UpdatesRow::checkNow()
 
 void UpdatesRow::refresh()
 {
-    const bool on = updates_.automaticallyChecks();
+    // A build that never checks has no automatic check to switch: the switch
+    // shows it off and cannot be flipped, beside the caption saying why.
+    const bool on = updates_.hasUpdateSite() && updates_.automaticallyChecks();
     if (automatic_->isOn() != on) {
         automatic_->setOn(on);
     }
+    automatic_->setEnabled(updates_.hasUpdateSite());
     const std::optional<UpdateChecker::ManualResult>& result = updates_.lastManualResult();
     const bool failed = result && result->kind == UpdateChecker::ManualResult::Kind::failed;
     const QString text = failed ? result->description : QString();

@@ -38,7 +38,6 @@ ResultsList::ResultsList(ScanSession& scans, QList<ScanCategory> categories, con
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_Hover);
@@ -71,9 +70,21 @@ ResultsList::ResultsList(ScanSession& scans, QList<ScanCategory> categories, con
     if (services_.whenIconsArrive) {
         services_.whenIconsArrive(this, [this](const QStringList& paths) { showIcons(paths); });
     }
+    followNavigableRows();
 }
 
 ResultsList::~ResultsList() = default;
+
+void ResultsList::followNavigableRows()
+{
+    // A list without a row the keyboard could move to and act on (only the
+    // sections' own lines, before a scan) is passed by Tab.
+    bool navigable = false;
+    for (int row = 0; row < rows_->rowCount() && !navigable; ++row) {
+        navigable = rows_->flags(rows_->index(row)).testFlag(Qt::ItemIsSelectable);
+    }
+    setFocusPolicy(navigable ? Qt::StrongFocus : Qt::NoFocus);
+}
 
 const QList<ScanCategory>& ResultsList::categories() const
 {
@@ -141,6 +152,7 @@ void ResultsList::refreshNow()
     lastRefresh_.start();
     shownSources_ = rowSources();
     rows_->refresh();
+    followNavigableRows();
     lookUpIcons();
     refreshHeaders();
     contentHeight_ = -1;

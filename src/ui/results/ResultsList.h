@@ -114,6 +114,7 @@ protected:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
+    void followNavigableRows();
     // A result or a running state changed: the rows follow on the next turn,
     // or a while later when they followed a moment ago and a scan runs.
     void scheduleRefresh();

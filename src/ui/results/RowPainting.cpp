@@ -5,6 +5,7 @@
 #include "ui/components/TriStateToggle.h"
 #include "ui/paintcache/PictureKey.h"
 #include "ui/paintcache/SurfaceCache.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
@@ -41,6 +42,7 @@ void paintBox(QPainter& painter, const QRectF& square, ScanGroup::SelectionState
     const TriStateToggle::Look chosen = TriStateToggle::look(toggleState(state));
     const QColor fill = Palette::color(chosen.fill).resolve(appearance);
     const QColor edge = TriStateToggle::edgeColor(toggleState(state), appearance);
+    // The ring's colour: the key tells the appearances apart.
     const QColor focus = focused ? Palette::accentDeep().resolve(appearance) : QColor();
     // Every row draws one of a few boxes: each is drawn once and copied.
     const QString key =
@@ -51,8 +53,8 @@ void paintBox(QPainter& painter, const QRectF& square, ScanGroup::SelectionState
             onto.setRenderHint(QPainter::Antialiasing);
             onto.fillPath(Shapes::roundedRect(box, radius), fill);
             Shapes::strokeInside(onto, box, radius, edge, TriStateToggle::kEdgeWidth);
-            if (focus.isValid()) {
-                Shapes::strokeInside(onto, box, radius, focus, 2);
+            if (focused) {
+                FocusRing::paintWithin(onto, box, radius, appearance);
             }
             const QPointF centre = box.center();
             switch (chosen.mark) {
@@ -118,8 +120,9 @@ void paintPlainButton(QPainter& painter, const QRectF& rect, const QString& titl
     Shapes::strokeInside(painter, rect, rect.height() / 2, GlassCompatButtonStyle::edgeColor(false, appearance),
                          GlassCompatButtonStyle::kEdgeWidth);
     if (focused) {
-        Shapes::strokeInside(painter, rect.adjusted(-2, -2, 2, 2), rect.height() / 2 + 2,
-                             Palette::accent().resolve(appearance), 1.5);
+        const qreal margin = FocusRing::kMargin;
+        const QRectF around = rect.adjusted(-margin, -margin, margin, margin);
+        FocusRing::paint(painter, around, around.height() / 2, appearance);
     }
     painter.setFont(buttonFont());
     painter.setPen(GlassCompatButtonStyle::labelColor(false, appearance));

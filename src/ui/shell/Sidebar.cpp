@@ -212,6 +212,8 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("sidebarList"));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // A holder of rows, not a control: Tab goes to the rows.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);

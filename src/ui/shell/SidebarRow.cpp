@@ -1,6 +1,7 @@
 #include "ui/shell/SidebarRow.h"
 
 #include "paint/Palette.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
@@ -60,6 +61,7 @@ QString SidebarRow::shownTitle(const QString& title, qreal width, bool selected)
 SidebarRow::SidebarRow(Route route, QWidget* parent)
     : QAbstractButton(parent)
     , route_(route)
+    , focusRing_(new FocusRing(this))
 {
     setObjectName(QStringLiteral("sidebarRow_") + rawValue(route));
     setText(title(route));
@@ -121,6 +123,9 @@ void SidebarRow::paintEvent(QPaintEvent*)
     const QRectF whole = rect();
     if (!isSelected() && isHovering_) {
         painter.fillPath(Shapes::roundedRect(whole, kCornerRadius), Palette::hoverFill().resolve(appearance));
+    }
+    if (focusRing_->isShown()) {
+        FocusRing::paintWithin(painter, whole, kCornerRadius, appearance);
     }
 
     const QColor white(Qt::white);

@@ -8,6 +8,8 @@
 
 namespace harborlite {
 
+class FocusRing;
+
 // One destination of the sidebar: the route's symbol and title and an
 // optional badge. Selected, it shows white on the accent gradient, which the
 // list paints behind it with its shadow; hovered, a soft fill. The row is
@@ -52,6 +54,7 @@ private:
     Route route_;
     std::optional<QString> badge_;
     bool isHovering_ = false;
+    FocusRing* focusRing_;
 };
 
 } // namespace harborlite

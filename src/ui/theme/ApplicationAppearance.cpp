@@ -1,11 +1,11 @@
 #include "ui/theme/ApplicationAppearance.h"
 
+#include "ui/theme/HoverTextStyle.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace harborlite::ApplicationAppearance {
@@ -125,8 +125,8 @@ void apply(AppTheme theme)
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return;
     }
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (qobject_cast<HoverTextStyle*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new HoverTextStyle);
     }
     const QFont type = TypeStyle::font(13, QFont::Normal);
     if (QApplication::font() != type) {

@@ -22,7 +22,8 @@ QPalette qtPalette(Appearance appearance);
 // system's colours (never the stock palette).
 QPalette paletteFor(AppTheme theme, Appearance desktop);
 
-// Makes the theme the application's appearance, under the Fusion style and
+// Makes the theme the application's appearance, under the Fusion style (its
+// hover texts in the kit's look, HoverTextStyle) and
 // in the system's type (Inter at 13 px for the standard controls): a forced
 // appearance sets the application's QPalette from Palette; system sets it for
 // the desktop's own appearance, light or dark, and again whenever the

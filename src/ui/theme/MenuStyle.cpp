@@ -29,12 +29,21 @@ std::pair<QString, QString> splitRowText(const QString& text)
     return {text.left(tab), text.mid(tab + 1)};
 }
 
-QPainterPath panelShape(const QRect& rect)
+} // namespace
+
+void MenuStyle::paintPanel(QPainter& painter, const QRect& rect, Appearance appearance, qreal cornerRadius)
 {
-    return Shapes::roundedRect(QRectF(rect), MenuStyle::kCornerRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect, Palette::card().resolve(appearance));
+    Shapes::strokeInside(painter, QRectF(rect), cornerRadius, Palette::hairline().resolve(appearance), 1);
+    painter.restore();
 }
 
-} // namespace
+QRegion MenuStyle::panelMask(const QRect& rect, qreal cornerRadius)
+{
+    return QRegion(Shapes::roundedRect(QRectF(rect), cornerRadius).toFillPolygon().toPolygon());
+}
 
 MenuStyle::RowLook MenuStyle::rowLook(bool selected, bool enabled, Appearance appearance)
 {
@@ -113,7 +122,7 @@ int MenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     switch (hint) {
     case SH_Menu_Mask:
         if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData); mask != nullptr && option) {
-            mask->region = QRegion(panelShape(option->rect).toFillPolygon().toPolygon());
+            mask->region = panelMask(option->rect);
             return 1;
         }
         return 0;
@@ -164,14 +173,9 @@ void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
 {
     const Appearance appearance = Palette::appearance(widget);
     switch (element) {
-    case PE_PanelMenu: {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillRect(option->rect, Palette::card().resolve(appearance));
-        Shapes::strokeInside(*painter, QRectF(option->rect), kCornerRadius, Palette::hairline().resolve(appearance), 1);
-        painter->restore();
+    case PE_PanelMenu:
+        paintPanel(*painter, option->rect, appearance);
         return;
-    }
     case PE_FrameMenu:
     case PE_PanelMenuBar:
         return;

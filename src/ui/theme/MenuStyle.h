@@ -7,6 +7,8 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
+class QRegion;
 class QMenuBar;
 
 namespace harborlite {
@@ -45,6 +47,12 @@ public:
     static RowLook rowLook(bool selected, bool enabled, Appearance appearance);
 
     MenuStyle();
+
+    // The card panel with its hairline edge, and the shape its corners are
+    // cut to; the kit's hover texts share them, with their own radius.
+    static void paintPanel(QPainter& painter, const QRect& rect, Appearance appearance,
+                           qreal cornerRadius = kCornerRadius);
+    static QRegion panelMask(const QRect& rect, qreal cornerRadius = kCornerRadius);
 
     // Gives the menu and its submenus this style, each its own instance
     // parented to the menu; the menu's corners are cut round.

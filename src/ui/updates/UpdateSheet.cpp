@@ -10,6 +10,7 @@
 #include "ui/components/RoleLabel.h"
 #include "ui/components/SymbolView.h"
 #include "ui/theme/ApplicationAppearance.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/updates/UpdateTile.h"
@@ -92,6 +93,7 @@ class LinkButton : public QAbstractButton {
 public:
     LinkButton(const QString& title, QWidget* parent)
         : QAbstractButton(parent)
+        , focusRing_(new FocusRing(this))
     {
         setText(title);
         setFont(TypeStyle::font(11, QFont::Normal));
@@ -102,7 +104,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 4};
+        // Room around the text for the focus ring.
+        return {metrics.horizontalAdvance(text()) + 8, metrics.height() + 6};
     }
 
 protected:
@@ -112,9 +115,16 @@ protected:
         QFont drawn = font();
         drawn.setUnderline(underMouse());
         painter.setFont(drawn);
-        painter.setPen(Palette::accent().resolve(Palette::appearance(this)));
+        const Appearance appearance = Palette::appearance(this);
+        if (focusRing_->isShown()) {
+            FocusRing::paint(painter, QRectF(rect()), 4, appearance);
+        }
+        painter.setPen(Palette::accent().resolve(appearance));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    FocusRing* focusRing_;
 };
 
 RoleLabel* caption(const QString& text, QWidget* parent)
@@ -160,7 +170,7 @@ UpdateSheet::Content UpdateSheet::content(const UpdateChecker& updates)
         made.detail = tr("Asking %1 for the latest version.").arg(updates.feedURL().host());
         return made;
     }
-    if (updates.feedURL().isEmpty()) {
+    if (!updates.hasUpdateSite()) {
         made.state = State::noSite;
         made.symbol = QStringLiteral("info.circle.fill");
         made.title = tr("This build has no update site");
@@ -226,7 +236,6 @@ UpdateSheet::UpdateSheet(AppModel& model, UpdateChecker& updates, std::function<
     automatic_->setObjectName(QStringLiteral("automaticCheckBox"));
     automatic_->setFont(TypeStyle::font(11.5, QFont::Normal));
     CheckBoxStyle::apply(automatic_);
-    automatic_->setChecked(updates_.automaticallyChecks());
     connect(automatic_, &QCheckBox::toggled, this, [this](bool on) { updates_.setAutomaticallyChecks(on); });
     close_ = new GlassCompatButton(tr("Close"), false, Palette::accent(), this);
     close_->setObjectName(QStringLiteral("closeButton"));
@@ -248,8 +257,11 @@ void UpdateSheet::scheduleRefresh()
 void UpdateSheet::refresh()
 {
     {
+        // A build that never checks has no automatic check to switch: the box
+        // shows it off and cannot be changed, under the sheet saying why.
         const QSignalBlocker quiet(automatic_);
-        automatic_->setChecked(updates_.automaticallyChecks());
+        automatic_->setChecked(updates_.hasUpdateSite() && updates_.automaticallyChecks());
+        automatic_->setEnabled(updates_.hasUpdateSite());
     }
     Content next = content(updates_);
     if (built_ && next == shown_) {

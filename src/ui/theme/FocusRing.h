@@ -1,0 +1,52 @@
+#pragma once
+
+#include "paint/Palette.h"
+
+#include <QObject>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace harborlite {
+
+// The ring a control shows while the keyboard has brought the focus to it
+// (Tab, Backtab, a shortcut), the one way every control of the window draws
+// it: a focus a click gave shows none, nor one Qt passes on after a click
+// (when the clicked control hides or is disabled), and a window that loses
+// and regains the activation keeps it as it was. A control makes one over itself, asks
+// it whether to show the ring and draws the ring with one of the two looks
+// below; the ring repaints the control as it comes and goes.
+class FocusRing : public QObject {
+    Q_OBJECT
+
+public:
+    // Around a control that keeps room for it (a margin of kMargin around
+    // its shape): the accent, kWidth wide.
+    static constexpr qreal kWidth = 1.5;
+    static constexpr qreal kMargin = 2;
+    // Along the inside edge of a control with no room around it (a
+    // selection box, a row, a card): the deep accent, kWithinWidth wide,
+    // which shows on an accent fill too.
+    static constexpr qreal kWithinWidth = 2;
+
+    explicit FocusRing(QWidget* control);
+
+    // Whether the control has the focus and the keyboard brought it.
+    bool isShown() const;
+
+    // Strokes the ring inside `area` (the shape and its margin), corners
+    // rounded by `radius` (half the height for a capsule).
+    static void paint(QPainter& painter, const QRectF& area, qreal radius, Appearance appearance);
+    // Strokes the ring along the inside edge of `area`.
+    static void paintWithin(QPainter& painter, const QRectF& area, qreal radius, Appearance appearance);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* control_;
+    bool byKeyboard_ = false;
+};
+
+} // namespace harborlite
