@@ -355,7 +355,7 @@ TEST(RootViewMotion, ABannerThereBeforeTheWindowArrivesInItsPlace)
     Motion::setReduceMotion(false);
     fixture.model->setBanner(AppModel::Banner{QUuid::createUuid(), QStringLiteral("Settings could not be read"),
                                               QStringLiteral("It is not a regular file."), true});
-    RootView root(*fixture.model, quietSetup());
+    RootView root(*fixture.model, test::quietRootSetup());
     root.resize(1180, 780);
     root.show();
     BannerView* banner = root.bannerView();
