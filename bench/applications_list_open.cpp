@@ -7,6 +7,7 @@
 // arrive, so the figures are what the user waits for before the list shows.
 #include "RoundStats.h"
 #include "model/AppModel.h"
+#include "model/AppModelSetup.h"
 #include "model/SystemTools.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/applications/ApplicationsView.h"

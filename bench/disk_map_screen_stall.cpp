@@ -11,6 +11,7 @@
 //   disk_map_screen_stall [folder=/] [rounds=5]
 #include "RoundStats.h"
 #include "model/AppModel.h"
+#include "model/AppModelSetup.h"
 #include "model/DiskMap.h"
 #include "platform/OpenFileLimit.h"
 #include "shared/MemoryDefaults.h"

@@ -9,6 +9,7 @@
 #include "RoundStats.h"
 #include "engine/scanners/CategoryScanner.h"
 #include "model/AppModel.h"
+#include "model/AppModelSetup.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/results/ResultsList.h"

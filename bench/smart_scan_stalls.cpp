@@ -24,6 +24,7 @@
 //   smart_scan_stalls [rounds] [home]
 #include "RoundStats.h"
 #include "model/AppModel.h"
+#include "model/AppModelSetup.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/cleaning/CategoryListScreen.h"
 #include "ui/components/ScreenFrame.h"
