@@ -100,15 +100,27 @@ TEST(PictureCache, APictureLargerThanTheRoomIsKeptAndSaidSo)
     QPixmapCache::clear();
     QPixmapCache::setCacheLimit(kQtDefaultLimit);
     const int room = std::max(kQtDefaultLimit, PictureCache::roomFor(1, widestScreen()));
-    // Wider than the room's KiB at four bytes a pixel, 1,024 rows tall.
-    const QSize large(room / 4 + 64, 1024);
+    // 256 pixels wide: a KiB a row, more rows than the room has KiB.
+    const QSize large(256, room + 64);
     Warnings warnings;
     Warnings::seen().clear();
     PictureCache::keep(keyOf("large", large, 1), pictureOf(large));
     QPixmap found;
     EXPECT_TRUE(PictureCache::find(keyOf("large", large, 1), &found));
     EXPECT_EQ(found.size(), large);
-    EXPECT_GE(QPixmapCache::cacheLimit(), large.width() * 4);
+    EXPECT_GE(QPixmapCache::cacheLimit(), large.height());
     ASSERT_EQ(Warnings::seen().size(), 1);
     EXPECT_TRUE(Warnings::seen().front().contains(QStringLiteral("test"))) << Warnings::seen().front().toStdString();
+}
+
+// A picture wider than every screen (a window spanning two) makes room for
+// a screen as wide as it.
+TEST(PictureCache, APictureWiderThanTheScreensMakesRoomForItsWidth)
+{
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(kQtDefaultLimit);
+    const int wide = 3 * widestScreen();
+    PictureCache::keep(keyOf("wide", QSize(wide * 2, 1), 2), pictureOf(QSize(wide * 2, 1)));
+    EXPECT_GE(QPixmapCache::cacheLimit(), PictureCache::roomFor(2, wide));
+    EXPECT_GT(PictureCache::roomFor(2, wide), PictureCache::roomFor(2, widestScreen()));
 }

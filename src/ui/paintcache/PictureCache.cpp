@@ -25,21 +25,23 @@ qint64 kibibytes(const QSize& size)
     return std::max<qint64>(1, qint64(size.width()) * size.height() * 4 / 1024);
 }
 
-// The widest screen's width in logical pixels: a window may be as wide.
-int widestScreen()
+// The widest screen's width in logical pixels (a window may be as wide), or
+// the picture's if it is wider (a window spanning screens drew it).
+int widestScreen(const PictureKey& key)
 {
-    int widest = 0;
+    int widest = static_cast<int>(std::ceil(key.size.width() / key.ratio));
     for (const QScreen* screen : QGuiApplication::screens()) {
         widest = std::max(widest, screen->geometry().width());
     }
     return widest;
 }
 
-// Gives the cache room for what the screens keep at `ratio`: only ever more
-// room, since the pictures of a screen of another ratio may be shown again.
-void makeRoom(qreal ratio)
+// Gives the cache room for what the screens keep at the key's ratio: only
+// ever more room, since the pictures of a screen of another ratio may be
+// shown again.
+void makeRoom(const PictureKey& key)
 {
-    const int room = roomFor(ratio, widestScreen());
+    const int room = roomFor(key.ratio, widestScreen(key));
     if (room > QPixmapCache::cacheLimit()) {
         QPixmapCache::setCacheLimit(room);
     }
@@ -54,7 +56,7 @@ bool find(const PictureKey& key, QPixmap* found)
 
 void keep(const PictureKey& key, const QPixmap& picture)
 {
-    makeRoom(key.ratio);
+    makeRoom(key);
     const QString text = key.text();
     if (QPixmapCache::insert(text, picture)) {
         return;

@@ -20,8 +20,8 @@ namespace harborlite::PictureCache {
 bool find(const PictureKey& key, QPixmap* found);
 
 // Keeps the picture under `key`. The cache is first given room for all the
-// screens keep at the key's ratio (holdings()), so a window moved to a screen
-// of a higher ratio raises it. A picture larger than all that room is kept
+// screens keep at the key's ratio on the widest screen (holdings()), so a
+// window moved to a screen of a higher ratio raises it. A picture larger than all that room is kept
 // too, the room grown to hold it and the growth logged: a picture the cache
 // refused would be drawn anew on every paint.
 void keep(const PictureKey& key, const QPixmap& picture);
