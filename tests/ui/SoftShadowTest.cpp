@@ -133,3 +133,37 @@ TEST(SoftShadow, ALargerCardsShadowIsLaidFromTheSameTiles)
         EXPECT_TRUE(small.contains(picture)) << "a picture made for the larger card";
     }
 }
+
+// A part of a shadow repainted alone, as a list repaints a band of a tall
+// card, has the pixels of that part of the whole shadow, and nothing is laid
+// outside it.
+TEST(SoftShadow, APartRepaintedAloneLooksAsThatPartOfTheWhole)
+{
+    QPixmapCache::clear();
+    const SoftShadow shadow(16, 0.2);
+    const QRectF card(30, 30, 500, 900);
+    const QColor green(20, 110, 80);
+    const auto drawn = [&](const QRect& clip) {
+        QImage image = test::gradientBackground(QSize(600, 1000) * 2);
+        image.setDevicePixelRatio(2);
+        QPainter painter(&image);
+        if (!clip.isNull()) {
+            painter.setClipRect(clip);
+        }
+        shadow.paint(painter, card, 22, green);
+        painter.end();
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const QImage whole = drawn({});
+    const QImage background = test::gradientBackground(QSize(600, 1000) * 2);
+    for (const QRect& band : {QRect(0, 0, 600, 40), QRect(0, 400, 600, 37), QRect(10, 930, 300, 60)}) {
+        SCOPED_TRACE(band.y());
+        const QImage part = drawn(band);
+        const QRect onDevice(band.topLeft() * 2, band.size() * 2);
+        EXPECT_EQ(differenceOf(part.copy(onDevice), whole.copy(onDevice)).largest, 0);
+        QImage outside = part;
+        QPainter(&outside).drawImage(onDevice.topLeft(), background.copy(onDevice));
+        EXPECT_EQ(differenceOf(outside, background).largest, 0);
+    }
+}

@@ -147,6 +147,9 @@ public:
         , key_(key)
         , columns_(spans(pixels.left(), pixels.width(), across))
         , rows_(spans(pixels.top(), pixels.height(), down))
+        // Only what the clip lets through is laid: a card thousands of rows
+        // tall is repainted a band at a time.
+        , shown_(painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() & pixels : pixels)
     {
     }
 
@@ -155,17 +158,20 @@ public:
         for (const Span& row : rows_) {
             for (const Span& column : columns_) {
                 const QRect target(column.at, row.at, column.length, row.length);
-                if (target.isEmpty()) {
+                const QRect shown = target & shown_;
+                if (shown.isEmpty()) {
                     continue;
                 }
+                // Where the shown part starts in the set.
+                const QPoint from = QPoint(column.from, row.from) + shown.topLeft() - target.topLeft();
                 if (!column.strip && !row.strip) {
-                    copy(target, QPoint(column.from, row.from));
+                    copy(shown, from);
                 } else if (column.strip && !row.strip) {
-                    tile(target, ends(), QPoint(0, row.from));
+                    tile(shown, ends(), QPoint(0, from.y()));
                 } else if (!column.strip) {
-                    tile(target, sides(), QPoint(column.from, 0));
+                    tile(shown, sides(), QPoint(from.x(), 0));
                 } else {
-                    fill(target, QPoint(column.from, row.from));
+                    fill(shown, QPoint(column.from, row.from));
                 }
             }
         }
@@ -240,6 +246,7 @@ private:
     const PictureKey& key_;
     std::vector<Span> columns_;
     std::vector<Span> rows_;
+    QRect shown_;
 };
 
 } // namespace
