@@ -109,6 +109,9 @@ std::vector<Holding> holdings(qreal ratio, int screenWidth)
     // A shadow's tile set is its stand-in's corners with strips between:
     // 246 points square for the Smart Scan dial, 60 for a sidebar row.
     const int shadowSide = pixels(180);
+    // Every screen shown in turn at 1,600 x 1,000 kept 12 tall surfaces with
+    // their bands, 11 short ones, 13 shadow tile sets, 76 symbols, 4 gauge
+    // tracks and a ring; the counts leave room for the screens' other states.
     return {
         // Glass cards, inner cards and bars across the screens' content.
         {QStringLiteral("surface (tall)"), 12, {across, probeRows}},

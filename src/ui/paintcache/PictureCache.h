@@ -36,9 +36,10 @@ QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>
 // cheaper drawn directly than drawn aside and copied.
 bool seenBefore(const PictureKey& key);
 
-// One kind of picture the screens keep: its name (how its looks begin), how
-// many of it every screen together keeps, and the size in device pixels each
-// is counted at.
+// One kind of picture the screens keep: its name (the kind its looks begin
+// with, told apart where one kind keeps pictures of two sizes), how many of
+// it every screen together keeps, and the size in device pixels each is
+// counted at.
 struct Holding {
     QString kind;
     int pictures = 0;
