@@ -1,14 +1,16 @@
 // How long the GUI thread is kept from its events while the disk map screen
 // builds a map of a real folder tree ("/" by default), through the real
-// application model, engine and screen, shown at 1000 x 680. A 5 ms timer
+// application model, engine and screen, shown at 1000 x 680 (or the size
+// given; QT_SCALE_FACTOR sets the device-pixel ratio). A 5 ms timer
 // beats on the GUI thread; the longest gap between two beats is the worst
 // stall a user would feel. Each round builds the map (and keeps beating for
 // 300 ms after the map is shown, so handing the tree to the browser counts),
 // then beats as long again with nothing to do: the machine's own noise, the
 // peer in the same run. Prints both sides' longest gaps (min/median/max over
-// the rounds) and the beats over 50 ms.
+// the rounds) and the beats over 50 ms. After each round the mapped screen is
+// repainted whole 20 times; the rounds' median repaints are printed too.
 //
-//   disk_map_screen_stall [folder=/] [rounds=5]
+//   disk_map_screen_stall [folder=/] [rounds=5] [WIDTHxHEIGHT=1000x680]
 #include "RoundStats.h"
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
@@ -34,6 +36,7 @@ namespace {
 constexpr int kBeatMilliseconds = 5;
 constexpr double kStallMilliseconds = 50;
 constexpr int kAfterMilliseconds = 300;
+constexpr int kRepaints = 20;
 
 struct Beats {
     double longest = 0;
@@ -72,6 +75,19 @@ Beats beat(const std::function<bool()>& done, int after)
     return beats;
 }
 
+// The median of `kRepaints` whole repaints of `view`, in milliseconds.
+double medianRepaint(QWidget& view)
+{
+    std::vector<double> times;
+    for (int repaint = 0; repaint < kRepaints; ++repaint) {
+        QElapsedTimer clock;
+        clock.start();
+        view.repaint();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return stats(times).median;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,18 +101,22 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     const QString folder = arguments.size() > 1 ? arguments[1] : QStringLiteral("/");
     const int rounds = arguments.size() > 2 ? std::max(1, arguments[2].toInt()) : 5;
+    const QStringList size = (arguments.size() > 3 ? arguments[3] : QStringLiteral("1000x680")).split(QLatin1Char('x'));
+    const QSize shown(size.value(0).toInt(), size.value(1).toInt());
 
     MemoryDefaults defaults;
     AppModel::Setup setup;
     setup.scheduleTick = [](QObject*, double, std::function<void()>) {};
     AppModel model(defaults, std::move(setup));
     RuvozEzazView view(model.diskMap(), model.scanSession(), model.systemTools(), ScreenServices{});
-    view.resize(1000, 680);
+    view.resize(shown.isEmpty() ? QSize(1000, 680) : shown);
     view.show();
     QCoreApplication::processEvents();
 
-    std::printf("disk map screen on %s, %d rounds, beat every %d ms\n", qPrintable(folder), rounds, kBeatMilliseconds);
+    std::printf("disk map screen on %s, %d rounds, beat every %d ms, %d x %d at ratio %g\n", qPrintable(folder), rounds,
+                kBeatMilliseconds, view.width(), view.height(), view.devicePixelRatioF());
     std::vector<double> building;
+    std::vector<double> repaints;
     std::vector<double> idle;
     int buildStalls = 0;
     int idleStalls = 0;
@@ -110,6 +130,7 @@ int main(int argc, char** argv)
             },
             kAfterMilliseconds);
         const qint64 elapsed = took.elapsed();
+        repaints.push_back(medianRepaint(view));
         QElapsedTimer quiet;
         quiet.start();
         const Beats still = beat([&] { return quiet.elapsed() >= elapsed - kAfterMilliseconds; }, kAfterMilliseconds);
@@ -129,5 +150,7 @@ int main(int argc, char** argv)
     std::printf("longest gap idle (ms):           min %.1f median %.1f max %.1f; beats over 50 ms: %d\n", i.min,
                 i.median, i.max, idleStalls);
     std::printf("building / idle, medians: %.2fx\n", i.median > 0 ? b.median / i.median : 0.0);
+    const auto r = stats(repaints);
+    std::printf("whole repaint of the mapped screen (ms):  min %.2f median %.2f max %.2f\n", r.min, r.median, r.max);
     return 0;
 }

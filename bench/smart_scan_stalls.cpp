@@ -6,18 +6,21 @@
 // the largest group, ticks items and the group one by one, scrolls the screen
 // and goes back to Smart Scan.
 //
-// Two clocks run on the GUI thread all the while: a 1 ms heartbeat, whose gaps
-// are the times the thread was busy (a gap over 50 ms is a stall), and a 60 Hz
-// frame clock, whose tick-to-tick times are the frame times (a frame over
-// 16.7 ms came late). Beside the wall-clock times it reports the GUI thread's
-// own processor time over the same spans, which a busy machine does not
-// stretch: a span can come late because other programs had the processor,
-// but its processor time is the window's own work. Late frames are counted
-// apart for the scan and for the review after it: a frame comes late whenever
-// more than 0.7 ms of work overlaps its tick, as a click's repaint or a scroll
-// step often does. Every event the application delivers is timed, and the
-// report lays each late frame to the event that ran over the time it was due
-// (a repaint shows as an update request of the window). The home lives in a
+// Every event the application delivers is timed, wall clock and the GUI
+// thread's processor time: an event over 50 ms is a stall, the time the
+// window could not answer. A 60 Hz frame clock runs beside them; its
+// tick-to-tick times are the frame times (a frame over 16.7 ms came late),
+// and they also catch work that runs as many short events back to back. The
+// thread otherwise sleeps in its event loop: nothing polls it, so a busy
+// machine stretches no figure by waking it for nothing. Beside the wall-clock
+// times it reports the processor time of the same spans, which a busy
+// machine does not stretch: a span can come late because other programs had
+// the processor, but its processor time is the window's own work. Late
+// frames are counted apart for the scan and for the review after it: a frame
+// comes late whenever more than 0.7 ms of work overlaps its tick, as a
+// click's repaint or a scroll step often does. The report lays each late
+// frame to the event that ran over the time it was due (a repaint shows as an
+// update request of the window). The home lives in a
 // temporary folder and is removed at the end, unless a folder is named: an existing one is scanned as it is, a
 // new one is generated there and kept (so runs of two builds scan one home).
 //
@@ -37,6 +40,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -56,6 +60,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace harborlite;
@@ -250,11 +255,16 @@ public:
         const QMetaObject* meta = receiver->metaObject();
         const QString objectName = receiver->objectName();
         const double start = now();
+        const double startWork = threadMilliseconds();
         ++depth_;
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
         const double end = now();
         const double spent = end - start;
+        events_.longest = std::max(events_.longest, spent);
+        events_.longestWork = std::max(events_.longestWork, threadMilliseconds() - startWork);
+        events_.stalls += spent > kStallMs ? 1 : 0;
+        ++events_.count;
         if (spent > kSpare) {
             QString name = QString::fromLatin1(meta->className());
             if (!objectName.isEmpty()) {
@@ -305,6 +315,18 @@ public:
         recording_ = !phase.isEmpty();
     }
 
+    // The events delivered at the top level while recording: how many, the
+    // longest (wall clock and processor time) and those over a stall's time.
+    struct Events {
+        int count = 0;
+        int stalls = 0;
+        double longest = 0;
+        double longestWork = 0;
+    };
+
+    // The events since the last call, and a fresh count.
+    Events takeEvents() { return std::exchange(events_, {}); }
+
     // The events that took longer than a frame can spare, the costliest first.
     void report(QTextStream& out, int rows) const
     {
@@ -338,6 +360,7 @@ private:
     };
     int depth_ = 0;
     bool recording_ = false;
+    Events events_;
     std::vector<Span> spans_;
     std::map<QString, int> lateFrames_;
     QString phase_;
@@ -355,14 +378,11 @@ struct Spans {
     std::vector<double> work;
 };
 
-// The GUI thread's two clocks.
+// The GUI thread's frame clock.
 class Clocks {
 public:
     Clocks()
     {
-        heartbeat_.setTimerType(Qt::PreciseTimer);
-        heartbeat_.setInterval(1);
-        QObject::connect(&heartbeat_, &QTimer::timeout, [this] { mark(beats_, lastBeat_); });
         frames_.setTimerType(Qt::PreciseTimer);
         frames_.setInterval(16);
         QObject::connect(&frames_, &QTimer::timeout, [this] {
@@ -374,18 +394,12 @@ public:
     void start()
     {
         clock_.start();
-        lastBeat_ = lastFrame_ = {0, threadMilliseconds()};
-        heartbeat_.start();
+        lastFrame_ = {0, threadMilliseconds()};
         frames_.start();
     }
 
-    void stop()
-    {
-        heartbeat_.stop();
-        frames_.stop();
-    }
+    void stop() { frames_.stop(); }
 
-    const Spans& gaps() const { return beats_; }
     const Spans& frames() const { return frameSpans_; }
     std::size_t frameCount() const { return frameSpans_.wall.size(); }
     double seconds() const { return clock_.nsecsElapsed() / 1e9; }
@@ -405,30 +419,36 @@ private:
     }
 
     QElapsedTimer clock_;
-    QTimer heartbeat_;
     QTimer frames_;
-    Mark lastBeat_;
     Mark lastFrame_;
-    Spans beats_;
     Spans frameSpans_;
 };
 
-// Waits, running the event loop, until `done` holds.
+// Runs the event loop until `done` holds, looking every 20 ms; the thread
+// sleeps in between.
 void waitUntil(const std::function<bool()>& done)
 {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (done()) {
+        return;
     }
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    look.start();
+    loop.exec();
 }
 
 // Runs the event loop for `ms` milliseconds.
 void pause(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void click(QWidget* widget, const QPoint& at)
@@ -467,8 +487,7 @@ struct Round {
     Tally scanFrames;
     Tally reviewFrames;
     Tally frameWork;
-    Tally gaps;
-    Tally gapWork;
+    TimedApplication::Events events;
     std::vector<double> frameTimes;
 };
 
@@ -485,6 +504,7 @@ Round runRound()
 
     Clocks clocks;
     clocks.start();
+    timedApp()->takeEvents();
     timedApp()->record(QStringLiteral("scan"));
     auto* scan = root.screen()->findChild<QAbstractButton*>(QStringLiteral("scanButton"));
     scan->click();
@@ -547,6 +567,7 @@ Round runRound()
     pause(1000);
     clocks.stop();
     timedApp()->record({});
+    const TimedApplication::Events events = timedApp()->takeEvents();
 
     Round round;
     round.seconds = clocks.seconds();
@@ -556,8 +577,7 @@ Round runRound()
     round.scanFrames = tally({wall.begin(), wall.begin() + scanned}, kFrameBudgetMs);
     round.reviewFrames = tally({wall.begin() + scanned, wall.end()}, kFrameBudgetMs);
     round.frameWork = tally(clocks.frames().work, kFrameBudgetMs);
-    round.gaps = tally(clocks.gaps().wall, kStallMs);
-    round.gapWork = tally(clocks.gaps().work, kStallMs);
+    round.events = events;
     return round;
 }
 
@@ -606,13 +626,13 @@ int main(int argc, char* argv[])
     for (int r = 0; r < rounds; ++r) {
         done.push_back(runRound());
         const Round& round = done.back();
-        out << "round " << r + 1 << ": " << round.seconds << " s, " << round.frames.count << " frames, "
+        out << "round " << r + 1 << ": " << round.seconds << " s, " << round.events.count << " events, "
+            << round.events.stalls << " over " << kStallMs << " ms, longest " << round.events.longest
+            << " ms (processor " << round.events.longestWork << " ms); " << round.frames.count << " frames, "
             << round.frames.over << " over " << kFrameBudgetMs << " ms ("
-            << 100.0 * round.frames.over / std::max(1, round.frames.count) << " %), " << round.gaps.over
-            << " stalls over " << kStallMs << " ms, longest gap " << round.gaps.longest << " ms, frame p99 "
-            << percentile(round.frameTimes, 0.99) << " ms; GUI-thread work: " << round.frameWork.over << " frames over "
-            << kFrameBudgetMs << " ms, " << round.gapWork.over << " gaps over " << kStallMs << " ms, longest "
-            << round.gapWork.longest << " ms; frames over " << kFrameBudgetMs << " ms while scanning "
+            << 100.0 * round.frames.over / std::max(1, round.frames.count) << " %), longest " << round.frames.longest
+            << " ms, p99 " << percentile(round.frameTimes, 0.99) << " ms; GUI-thread work: " << round.frameWork.over
+            << " frames over " << kFrameBudgetMs << " ms; frames over " << kFrameBudgetMs << " ms while scanning "
             << round.scanFrames.over << " of " << round.scanFrames.count << ", reviewing " << round.reviewFrames.over
             << " of " << round.reviewFrames.count << "\n";
         out.flush();
@@ -627,16 +647,17 @@ int main(int argc, char* argv[])
     const auto line = [&](const QString& what, const Stats& s) {
         out << what << ": min " << s.min << " median " << s.median << " max " << s.max << "\n";
     };
-    line(QStringLiteral("longest GUI-thread gap (ms)"), across([](const Round& r) { return r.gaps.longest; }));
-    line(QStringLiteral("stalls over 50 ms per round"), across([](const Round& r) { return double(r.gaps.over); }));
+    line(QStringLiteral("longest GUI-thread event (ms)"), across([](const Round& r) { return r.events.longest; }));
+    line(QStringLiteral("events over 50 ms per round"), across([](const Round& r) { return double(r.events.stalls); }));
+    line(QStringLiteral("longest frame-clock gap (ms)"), across([](const Round& r) { return r.frames.longest; }));
     line(QStringLiteral("frames over 16.7 ms (%)"),
          across([](const Round& r) { return 100.0 * r.frames.over / std::max(1, r.frames.count); }));
     line(QStringLiteral("frames over 16.7 ms while scanning (%)"),
          across([](const Round& r) { return 100.0 * r.scanFrames.over / std::max(1, r.scanFrames.count); }));
     line(QStringLiteral("frames over 16.7 ms while reviewing (%)"),
          across([](const Round& r) { return 100.0 * r.reviewFrames.over / std::max(1, r.reviewFrames.count); }));
-    line(QStringLiteral("longest GUI-thread work between beats (ms)"),
-         across([](const Round& r) { return r.gapWork.longest; }));
+    line(QStringLiteral("longest GUI-thread event's processor time (ms)"),
+         across([](const Round& r) { return r.events.longestWork; }));
     line(QStringLiteral("frames with over 16.7 ms of GUI-thread work (%)"),
          across([](const Round& r) { return 100.0 * r.frameWork.over / std::max(1, r.frameWork.count); }));
     std::vector<double> allFrames;

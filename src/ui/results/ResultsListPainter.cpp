@@ -2,8 +2,6 @@
 
 #include "ui/components/InnerCard.h"
 #include "ui/paintcache/PictureKey.h"
-#include "ui/paintcache/ProbeAndBand.h"
-#include "ui/paintcache/SurfaceCache.h"
 #include "ui/results/ItemRowPainter.h"
 #include "ui/results/ResultsList.h"
 #include "ui/results/RowPainting.h"
@@ -42,17 +40,10 @@ constexpr qreal kCountFillOpacity = 0.7;
 constexpr int kMinimumSpacer = 8;
 constexpr qreal kShadowRadius = 16;
 constexpr qreal kShadowOpacity = 0.08;
-// A card's shadow is drawn from one drawing of this many rows: its upper half
-// over the card's top, its lower half over the card's bottom, and its middle
-// row between them.
-constexpr int kShadowProbeRows = 128;
-
-// The card's rows from its top (and up from its bottom) that its shadow's
-// ends cover; the shadow's rows between are all alike.
-int shadowSplit(const QRect& card)
-{
-    return std::min(card.height(), kShadowProbeRows) / 2;
-}
+// A card shorter than this is shaded as the ends of a card this tall: the
+// upper half of that shadow over the card's top, the lower half over its
+// bottom.
+constexpr int kShadowLeastRows = 128;
 // Small targets take a few pixels more than they draw.
 constexpr int kTargetSlack = 3;
 
@@ -398,28 +389,37 @@ QMargins ResultsListPainter::shadowReach() const
     return (shadow_->margins() + QMarginsF(1, 1, 1, 1)).toMargins();
 }
 
+int ResultsListPainter::shadowSplit(const QRect& card) const
+{
+    if (card.height() < kShadowLeastRows) {
+        return card.height() / 2;
+    }
+    const qreal depth = shadow_->unsteadyDepth(ResultsModel::kCardRadius);
+    return std::max(
+        {kShadowLeastRows / 2, int(std::ceil(depth + shadow_->offsetY())), int(std::ceil(depth - shadow_->offsetY()))});
+}
+
 void ResultsListPainter::paintCardShadow(QPainter& painter, const QRect& card, const QColor& color)
 {
-    // The probe is drawn at the painter's ratio, so a high-DPI screen gets
-    // its pixels one to one instead of a picture of ratio 1 scaled up. Its
-    // upper half goes over the card's top, its lower half over the card's
-    // bottom, and its middle row between them.
-    const qreal plain = SurfaceCache::plainRatio(painter);
-    const qreal ratio = plain > 0 ? plain : 1;
-    const QMargins margins = shadowReach();
-    const QSize probe(card.width() + margins.left() + margins.right(),
-                      kShadowProbeRows + margins.top() + margins.bottom());
-    const auto rows = [ratio](int logical) { return int(std::ceil(logical * ratio)); };
-    const int split = shadowSplit(card);
-    const PictureKey key{PictureLook::of(u"card-shadow", shadow_->radius(), shadow_->opacity(), color, card.width()),
-                         QSize(rows(probe.width()), rows(probe.height())), ratio};
-    ProbeAndBand::draw(
-        painter, QRectF(card.marginsAdded(margins)),
-        {key, rows(margins.top() + split), rows(probe.height()) - rows(margins.top() + kShadowProbeRows - split)},
-        [&](QPainter& onto) {
-            shadow_->paint(onto, QRectF(margins.left(), margins.top(), card.width(), kShadowProbeRows),
-                           ResultsModel::kCardRadius, color);
-        });
+    if (card.height() >= kShadowLeastRows) {
+        shadow_->paint(painter, QRectF(card), ResultsModel::kCardRadius, color);
+        return;
+    }
+    // The upper half of a tall card's shadow down to the middle row (which
+    // it keeps when the card's rows are odd), the lower half below.
+    const QMargins reach = shadowReach();
+    const int lower = card.top() + card.height() - card.height() / 2;
+    const auto half = [&](int top, int end, int surfaceTop) {
+        painter.save();
+        painter.setClipRect(
+            QRect(card.left() - reach.left(), top, card.width() + reach.left() + reach.right(), end - top),
+            Qt::IntersectClip);
+        shadow_->paint(painter, QRectF(card.left(), surfaceTop, card.width(), kShadowLeastRows),
+                       ResultsModel::kCardRadius, color);
+        painter.restore();
+    };
+    half(card.top() - reach.top(), lower, card.top());
+    half(lower, card.bottom() + 1 + reach.bottom(), card.bottom() + 1 - kShadowLeastRows);
 }
 
 void ResultsListPainter::paintCards(QPainter& painter, const Cards& cards, const QRect& area)

@@ -65,6 +65,9 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    // The card's rows from its top (and up from its bottom) its shadow's ends
+    // cover; the shadow's rows between are all alike.
+    int shadowSplit(const QRect& card) const;
     void paintCardShadow(QPainter& painter, const QRect& card, const QColor& color);
 
     ResultsList& list_;

@@ -73,6 +73,21 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.restore();
 }
 
+namespace {
+
+// Three boxes of this radius have the variance of the Gaussian.
+int boxRadius(qreal sigma)
+{
+    return std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
+} // namespace
+
+int blurReach(qreal sigma)
+{
+    return sigma <= 0 ? 0 : 3 * boxRadius(sigma);
+}
+
 void blur(QImage& image, qreal sigma)
 {
     if (sigma <= 0 || image.isNull()) {
@@ -81,8 +96,7 @@ void blur(QImage& image, qreal sigma)
     if (image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    // Three boxes of this radius have the variance of the Gaussian.
-    const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int radius = boxRadius(sigma);
     std::vector<QRgb> scratch;
     const int w = image.width();
     const int h = image.height();

@@ -26,4 +26,8 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
 // close to a Gaussian of standard deviation `sigma` pixels.
 void blur(QImage& image, qreal sigma);
 
+// How many pixels away blur(image, sigma) carries a pixel's value, at most:
+// a pixel further than that from a change of the image stays as it was.
+int blurReach(qreal sigma);
+
 } // namespace harborlite::Shapes
