@@ -565,6 +565,34 @@ TEST(PerformanceView, TheColumnLabelsEndWhereTheRowsColumnsEnd)
     }
 }
 
+// Rows with a "Quit" and rows without keep one rhythm: a text line and the
+// row's padding, the button's capsule no taller than that line.
+TEST(PerformanceView, RowsWithAndWithoutQuitAreOneTextLineAndItsPaddingTall)
+{
+    PerformanceScreen screen;
+    screen.setProcesses({process(10, 30), process(11, 5, true), process(12, 4), process(13, 3, true)});
+    PerformanceView& view = screen.open();
+    waitFor([&] { return view.processRows().size() == 4; });
+    test::settle();
+    const int line = view.processRows()[0]->findChild<RoleLabel*>("name")->sizeHint().height();
+    QList<int> tops;
+    for (ProcessRow* row : view.processRows()) {
+        SCOPED_TRACE(row->process().pid);
+        EXPECT_EQ(row->height(), line + 2 * ProcessRow::kPaddingY);
+        tops.append(row->y());
+        if (const GlassCompatButton* quit = row->quitButton()) {
+            const int focus = int(GlassCompatButton::kFocusMargin);
+            const QRect capsule =
+                QRect(quit->mapTo(row, QPoint()), quit->size()).adjusted(focus, focus, -focus, -focus);
+            EXPECT_GE(capsule.top(), ProcessRow::kPaddingY);
+            EXPECT_LE(capsule.bottom() + 1, row->height() - ProcessRow::kPaddingY);
+        }
+    }
+    for (qsizetype i = 1; i < tops.size(); ++i) {
+        EXPECT_EQ(tops[i] - tops[i - 1], line + 2 * ProcessRow::kPaddingY + PerformanceView::kProcessRowSpacing);
+    }
+}
+
 TEST(PerformanceView, QuitAndSwitchGoThroughTheModelAndRefusalsRaiseBanners)
 {
     PerformanceScreen screen;
