@@ -144,13 +144,16 @@ TEST(PerformancePresentation, TheBatteryTileAndItsCaption)
 
 TEST(PerformancePresentation, HistoryKeepsTheLastSixtyAndTextsReadExactly)
 {
-    std::vector<double> history;
-    for (int i = 0; i < 61; ++i) {
-        history = P::appended(std::move(history), i / 100.0);
+    QList<double> series;
+    for (int i = 0; i < 90; ++i) {
+        series.append(i / 100.0);
     }
+    const std::vector<double> history = P::recentHistory(series);
     ASSERT_EQ(history.size(), 60u);
-    EXPECT_EQ(history.front(), 0.01);
-    EXPECT_EQ(history.back(), 0.60);
+    EXPECT_EQ(history.front(), 0.30);
+    EXPECT_EQ(history.back(), 0.89);
+    EXPECT_EQ(P::recentHistory({0.2, 0.4}), (std::vector<double>{0.2, 0.4}));
+    EXPECT_TRUE(P::recentHistory({}).empty());
 
     QList<StartupItem> items;
     for (int i = 0; i < 7; ++i) {
@@ -809,36 +812,56 @@ TEST(PerformanceView, QuitActsOnTheProcessPressedEvenWhenItsPidIsReused)
     EXPECT_EQ(view.processRows()[1]->process().startTime, 7777u);
 }
 
-TEST(PerformanceView, TheChartKeepsTheLoadsSeenWhileShownAndTheTilesTheLatestSample)
+// The model keeps sampling whichever screen is shown: the chart draws the
+// loads it holds as soon as the screen shows, then each new sample, the same
+// load again included, keeping the newest 60.
+TEST(PerformanceView, TheChartDrawsTheModelsHistoryOnArrivalAndFollowsEachSample)
 {
     PerformanceScreen screen;
-    screen.sampleLoad(0.5);
+    for (const double load : {0.2, 0.7, 0.4}) {
+        screen.sampleLoad(load);
+    }
     PerformanceView& view = screen.open();
-    // The load present when the screen is shown is not part of its history.
-    EXPECT_TRUE(view.history().empty());
-    screen.sampleLoad(0.5);
-    EXPECT_TRUE(view.history().empty());
+    EXPECT_EQ(view.history(), (std::vector<double>{0.2, 0.7, 0.4}));
+    auto* chart = view.findChild<CpuHistoryChart*>();
+    EXPECT_EQ(chart->history(), view.history());
+    // Drawn at once: the line shows in the chart's pixels.
+    QImage drawn(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    chart->render(&drawn);
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, drawn.width());
+
+    screen.sampleLoad(0.4);
+    EXPECT_EQ(view.history(), (std::vector<double>{0.2, 0.7, 0.4, 0.4}));
     for (int i = 1; i <= 61; ++i) {
         screen.sampleLoad(i / 100.0);
     }
     ASSERT_EQ(view.history().size(), 60u);
     EXPECT_EQ(view.history().front(), 0.02);
     EXPECT_EQ(view.history().back(), 0.61);
-    EXPECT_EQ(view.findChild<CpuHistoryChart*>()->history(), view.history());
+    EXPECT_EQ(chart->history(), view.history());
     ASSERT_EQ(view.tiles().size(), 3);
     EXPECT_EQ(view.tiles()[0]->value(), Format::percent(0.61));
 
-    // Hidden, nothing is added.
+    // Hidden, the chart is left alone; shown again, it has the samples taken meanwhile.
     view.hide();
     screen.sampleLoad(0.9);
     EXPECT_EQ(view.history().back(), 0.61);
+    view.show();
+    EXPECT_EQ(view.history().back(), 0.9);
 
     // A battery brings the fourth tile.
     screen.next->batteryLevel = 0.1;
-    view.show();
     screen.sampleLoad(0.3);
     ASSERT_EQ(view.tiles().size(), 4);
     EXPECT_EQ(view.history().back(), 0.3);
+    EXPECT_EQ(view.history().size(), 60u);
 }
 
 TEST(PerformanceView, TheRouteShowsTheScreen)
