@@ -2,11 +2,9 @@
 
 #include "paint/Palette.h"
 #include "ui/components/GlassCompatButton.h"
-#include "ui/components/PrimaryActionBar.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/SymbolView.h"
 #include "ui/paintcache/SurfaceCache.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QHBoxLayout>
@@ -91,8 +89,7 @@ void SelectionBar::paintEvent(QPaintEvent* event)
     if (isFloating_) {
         QPainter painter(this);
         SurfaceCache::fill(painter, QRectF(rect()), kCornerRadius,
-                           Shapes::faded(Palette::canvas().resolve(Palette::appearance(this)),
-                                         PrimaryActionBar::kFloatingBackdropOpacity));
+                           Palette::canvas().resolve(Palette::appearance(this)));
     }
     InnerCard::paintEvent(event);
 }
