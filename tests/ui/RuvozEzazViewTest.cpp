@@ -507,6 +507,15 @@ QAction* menuItem(QMenu* menu, const QString& title)
     return nullptr;
 }
 
+// Two volumes on the disk, and a home of one folder and one file.
+void fillSmallDisk(MapModel& model, const test::FixtureTree& tree)
+{
+    model.setStorage(
+        StorageBreakdown{500 * GB, 180 * GB, {volume("System", 120 * GB), volume("Data", 190 * GB)}, 0, 0});
+    const QString h = tree.path("home");
+    model.setChildren({node(h + "/Videos", 600, true), node(h + "/notes.txt", 100, false)});
+}
+
 } // namespace
 
 TEST(RuvozEzazView, ShowingMeasuresStorageButNeverBuildsAMap)
@@ -839,10 +848,7 @@ TEST(RuvozEzazView, EveryStateFitsTheSmallestScreenAndTheMapGrowsWithTheWindow)
     test::FixtureTree tree;
     const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
     MapModel model;
-    model.setStorage(
-        StorageBreakdown{500 * GB, 180 * GB, {volume("System", 120 * GB), volume("Data", 190 * GB)}, 0, 0});
-    const QString h = tree.path("home");
-    model.setChildren({node(h + "/Videos", 600, true), node(h + "/notes.txt", 100, false)});
+    fillSmallDisk(model, tree);
     std::shared_ptr<test::Gate> gate = model.hold();
     auto screen = model.screen(anyFolder);
     RuvozEzazView& view = *screen->view;
@@ -902,10 +908,7 @@ TEST(RuvozEzazView, ChoosingARowKeepsTheHeaderAndBringsOnlyTheSelectionBarIntoVi
     test::FixtureTree tree;
     const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
     MapModel model;
-    model.setStorage(
-        StorageBreakdown{500 * GB, 180 * GB, {volume("System", 120 * GB), volume("Data", 190 * GB)}, 0, 0});
-    const QString h = tree.path("home");
-    model.setChildren({node(h + "/Videos", 600, true), node(h + "/notes.txt", 100, false)});
+    fillSmallDisk(model, tree);
     auto screen = model.screen(anyFolder);
     RuvozEzazView& view = *screen->view;
     model.waitStorage(view);
