@@ -15,18 +15,24 @@ qreal scale(qreal textWidth, qreal width, qreal minimumScale)
     return std::max(minimumScale, width / textWidth);
 }
 
+Fit fit(qreal width, const QString& text, const QFont& font, qreal minimumScale)
+{
+    const qreal fitted = scale(QFontMetricsF(font).horizontalAdvance(text), width, minimumScale);
+    // Most texts fit as they are: measuring once is enough.
+    if (fitted >= 1) {
+        return {font, text};
+    }
+    QFont scaled = font;
+    scaled.setPointSizeF(font.pointSizeF() * fitted);
+    return {scaled, QFontMetricsF(scaled).elidedText(text, Qt::ElideRight, width)};
+}
+
 void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, qreal minimumScale,
            Qt::Alignment alignment)
 {
-    QFont scaled = font;
-    const qreal fitted = scale(QFontMetricsF(font).horizontalAdvance(text), rect.width(), minimumScale);
-    if (fitted < 1) {
-        scaled.setPointSizeF(font.pointSizeF() * fitted);
-    }
-    const QFontMetricsF metrics(scaled);
-    painter.setFont(scaled);
-    painter.drawText(rect, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                     metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    const Fit shown = fit(rect.width(), text, font, minimumScale);
+    painter.setFont(shown.font);
+    painter.drawText(rect, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown.text);
 }
 
 } // namespace harborlite::FittedText

@@ -15,6 +15,14 @@ namespace harborlite::FittedText {
 // 1 when it fits or is empty.
 qreal scale(qreal textWidth, qreal width, qreal minimumScale);
 
+// The font and the text as they are drawn in `width`: the font scaled down
+// to fit, then the text cut with an ellipsis if it still does not.
+struct Fit {
+    QFont font;
+    QString text;
+};
+Fit fit(qreal width, const QString& text, const QFont& font, qreal minimumScale);
+
 // Draws `text` in `rect`, vertically centred, in the painter's pen.
 void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, qreal minimumScale,
            Qt::Alignment alignment = Qt::AlignLeft);

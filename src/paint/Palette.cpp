@@ -85,6 +85,12 @@ constexpr char kAppearanceProperty[] = "harborliteAppearance";
 
 std::optional<Appearance> appearanceProperty(const QObject* object)
 {
+    // Every paint asks up its widget's parents: property() would first look
+    // the name up among each class's declared properties, a QWidget's sixty
+    // or so, before the few objects that carry dynamic ones.
+    if (!object->dynamicPropertyNames().contains(kAppearanceProperty)) {
+        return std::nullopt;
+    }
     const QVariant value = object->property(kAppearanceProperty);
     if (!value.isValid()) {
         return std::nullopt;

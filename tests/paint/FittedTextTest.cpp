@@ -1,5 +1,7 @@
 #include "paint/FittedText.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 using namespace harborlite;
@@ -29,4 +31,25 @@ TEST(FittedText, ShrinksToTheMinimumScaleThenCuts)
         EXPECT_DOUBLE_EQ(FittedText::scale(row.textWidth, row.width, row.minimumScale), row.scale)
             << row.textWidth << " in " << row.width << " down to " << row.minimumScale;
     }
+}
+
+TEST(FittedText, AFittingTextKeepsItsFontAndLettersAndAnotherShrinksThenEndsInAnEllipsis)
+{
+    QFont font;
+    font.setPointSizeF(20);
+    const QString text = QStringLiteral("1234567890 and more");
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+
+    const FittedText::Fit roomy = FittedText::fit(natural + 10, text, font, 0.7);
+    EXPECT_EQ(roomy.text, text);
+    EXPECT_EQ(roomy.font, font);
+
+    const FittedText::Fit shrunk = FittedText::fit(natural * 0.9, text, font, 0.7);
+    EXPECT_LT(shrunk.font.pointSizeF(), font.pointSizeF());
+    EXPECT_GE(shrunk.font.pointSizeF(), font.pointSizeF() * 0.7);
+
+    const FittedText::Fit cut = FittedText::fit(natural * 0.4, text, font, 0.7);
+    EXPECT_DOUBLE_EQ(cut.font.pointSizeF(), font.pointSizeF() * 0.7);
+    EXPECT_TRUE(cut.text.endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(cut.font).horizontalAdvance(cut.text), natural * 0.4);
 }

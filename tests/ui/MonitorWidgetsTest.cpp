@@ -1,5 +1,6 @@
 #include "shared/Formatting.h"
 #include "support/QtPrinters.h"
+#include "ui/components/ClampedLabel.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/monitor/FittingLabel.h"
@@ -238,7 +239,7 @@ TEST(MonitorCard, BatteryWithoutABattery)
     card.setValues({}, {});
     EXPECT_FALSE(child<RoleLabel>(card, "unavailable")->isHidden());
     EXPECT_EQ(child<FittingLabel>(card, "headline")->text(), kDash);
-    EXPECT_EQ(child<RoleLabel>(card, "caption")->text(), "No battery in this Mac");
+    EXPECT_EQ(child<ClampedLabel>(card, "caption")->text(), "No battery in this Mac");
     EXPECT_EQ(child<RoleLabel>(card, "ringLabel")->text(), "0%");
     EXPECT_EQ(child<RingGauge>(card, "ring")->fraction(), 0);
     EXPECT_TRUE(child<Sparkline>(card, "sparkline")->isHidden());

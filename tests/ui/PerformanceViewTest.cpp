@@ -144,13 +144,16 @@ TEST(PerformancePresentation, TheBatteryTileAndItsCaption)
 
 TEST(PerformancePresentation, HistoryKeepsTheLastSixtyAndTextsReadExactly)
 {
-    std::vector<double> history;
-    for (int i = 0; i < 61; ++i) {
-        history = P::appended(std::move(history), i / 100.0);
+    QList<double> series;
+    for (int i = 0; i < 90; ++i) {
+        series.append(i / 100.0);
     }
+    const std::vector<double> history = P::recentHistory(series);
     ASSERT_EQ(history.size(), 60u);
-    EXPECT_EQ(history.front(), 0.01);
-    EXPECT_EQ(history.back(), 0.60);
+    EXPECT_EQ(history.front(), 0.30);
+    EXPECT_EQ(history.back(), 0.89);
+    EXPECT_EQ(P::recentHistory({0.2, 0.4}), (std::vector<double>{0.2, 0.4}));
+    EXPECT_TRUE(P::recentHistory({}).empty());
 
     QList<StartupItem> items;
     for (int i = 0; i < 7; ++i) {
@@ -565,6 +568,34 @@ TEST(PerformanceView, TheColumnLabelsEndWhereTheRowsColumnsEnd)
     }
 }
 
+// Rows with a "Quit" and rows without keep one rhythm: a text line and the
+// row's padding, the button's capsule no taller than that line.
+TEST(PerformanceView, RowsWithAndWithoutQuitAreOneTextLineAndItsPaddingTall)
+{
+    PerformanceScreen screen;
+    screen.setProcesses({process(10, 30), process(11, 5, true), process(12, 4), process(13, 3, true)});
+    PerformanceView& view = screen.open();
+    waitFor([&] { return view.processRows().size() == 4; });
+    test::settle();
+    const int line = view.processRows()[0]->findChild<RoleLabel*>("name")->sizeHint().height();
+    QList<int> tops;
+    for (ProcessRow* row : view.processRows()) {
+        SCOPED_TRACE(row->process().pid);
+        EXPECT_EQ(row->height(), line + 2 * ProcessRow::kPaddingY);
+        tops.append(row->y());
+        if (const GlassCompatButton* quit = row->quitButton()) {
+            const int focus = int(GlassCompatButton::kFocusMargin);
+            const QRect capsule =
+                QRect(quit->mapTo(row, QPoint()), quit->size()).adjusted(focus, focus, -focus, -focus);
+            EXPECT_GE(capsule.top(), ProcessRow::kPaddingY);
+            EXPECT_LE(capsule.bottom() + 1, row->height() - ProcessRow::kPaddingY);
+        }
+    }
+    for (qsizetype i = 1; i < tops.size(); ++i) {
+        EXPECT_EQ(tops[i] - tops[i - 1], line + 2 * ProcessRow::kPaddingY + PerformanceView::kProcessRowSpacing);
+    }
+}
+
 TEST(PerformanceView, QuitAndSwitchGoThroughTheModelAndRefusalsRaiseBanners)
 {
     PerformanceScreen screen;
@@ -781,36 +812,56 @@ TEST(PerformanceView, QuitActsOnTheProcessPressedEvenWhenItsPidIsReused)
     EXPECT_EQ(view.processRows()[1]->process().startTime, 7777u);
 }
 
-TEST(PerformanceView, TheChartKeepsTheLoadsSeenWhileShownAndTheTilesTheLatestSample)
+// The model keeps sampling whichever screen is shown: the chart draws the
+// loads it holds as soon as the screen shows, then each new sample, the same
+// load again included, keeping the newest 60.
+TEST(PerformanceView, TheChartDrawsTheModelsHistoryOnArrivalAndFollowsEachSample)
 {
     PerformanceScreen screen;
-    screen.sampleLoad(0.5);
+    for (const double load : {0.2, 0.7, 0.4}) {
+        screen.sampleLoad(load);
+    }
     PerformanceView& view = screen.open();
-    // The load present when the screen is shown is not part of its history.
-    EXPECT_TRUE(view.history().empty());
-    screen.sampleLoad(0.5);
-    EXPECT_TRUE(view.history().empty());
+    EXPECT_EQ(view.history(), (std::vector<double>{0.2, 0.7, 0.4}));
+    auto* chart = view.findChild<CpuHistoryChart*>();
+    EXPECT_EQ(chart->history(), view.history());
+    // Drawn at once: the line shows in the chart's pixels.
+    QImage drawn(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    chart->render(&drawn);
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, drawn.width());
+
+    screen.sampleLoad(0.4);
+    EXPECT_EQ(view.history(), (std::vector<double>{0.2, 0.7, 0.4, 0.4}));
     for (int i = 1; i <= 61; ++i) {
         screen.sampleLoad(i / 100.0);
     }
     ASSERT_EQ(view.history().size(), 60u);
     EXPECT_EQ(view.history().front(), 0.02);
     EXPECT_EQ(view.history().back(), 0.61);
-    EXPECT_EQ(view.findChild<CpuHistoryChart*>()->history(), view.history());
+    EXPECT_EQ(chart->history(), view.history());
     ASSERT_EQ(view.tiles().size(), 3);
     EXPECT_EQ(view.tiles()[0]->value(), Format::percent(0.61));
 
-    // Hidden, nothing is added.
+    // Hidden, the chart is left alone; shown again, it has the samples taken meanwhile.
     view.hide();
     screen.sampleLoad(0.9);
     EXPECT_EQ(view.history().back(), 0.61);
+    view.show();
+    EXPECT_EQ(view.history().back(), 0.9);
 
     // A battery brings the fourth tile.
     screen.next->batteryLevel = 0.1;
-    view.show();
     screen.sampleLoad(0.3);
     ASSERT_EQ(view.tiles().size(), 4);
     EXPECT_EQ(view.history().back(), 0.3);
+    EXPECT_EQ(view.history().size(), 60u);
 }
 
 TEST(PerformanceView, TheRouteShowsTheScreen)

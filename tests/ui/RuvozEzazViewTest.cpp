@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -521,6 +522,15 @@ QAction* menuItem(QMenu* menu, const QString& title)
     return nullptr;
 }
 
+// Two volumes on the disk, and a home of one folder and one file.
+void fillSmallDisk(MapModel& model, const test::FixtureTree& tree)
+{
+    model.setStorage(
+        StorageBreakdown{500 * GB, 180 * GB, {volume("System", 120 * GB), volume("Data", 190 * GB)}, 0, 0});
+    const QString h = tree.path("home");
+    model.setChildren({node(h + "/Videos", 600, true), node(h + "/notes.txt", 100, false)});
+}
+
 } // namespace
 
 TEST(RuvozEzazView, ShowingMeasuresStorageButNeverBuildsAMap)
@@ -853,10 +863,7 @@ TEST(RuvozEzazView, EveryStateFitsTheSmallestScreenAndTheMapGrowsWithTheWindow)
     test::FixtureTree tree;
     const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
     MapModel model;
-    model.setStorage(
-        StorageBreakdown{500 * GB, 180 * GB, {volume("System", 120 * GB), volume("Data", 190 * GB)}, 0, 0});
-    const QString h = tree.path("home");
-    model.setChildren({node(h + "/Videos", 600, true), node(h + "/notes.txt", 100, false)});
+    fillSmallDisk(model, tree);
     std::shared_ptr<test::Gate> gate = model.hold();
     auto screen = model.screen(anyFolder);
     RuvozEzazView& view = *screen->view;
@@ -906,6 +913,63 @@ TEST(RuvozEzazView, EveryStateFitsTheSmallestScreenAndTheMapGrowsWithTheWindow)
     // The bar sits at the foot of the screen, the screen's padding below it.
     EXPECT_EQ(view.selectionBar()->mapTo(&view, QPoint(0, view.selectionBar()->height())).y() + RuvozEzazView::kPadding,
               view.height());
+}
+
+// Choosing a row in a short window neither scrolls the page nor moves the row
+// under the pointer: the header keeps its place and the selection bar comes
+// to the viewport's foot, whole, until its own place scrolls into view.
+TEST(RuvozEzazView, ChoosingARowKeepsTheHeaderAndBringsOnlyTheSelectionBarIntoView)
+{
+    test::FixtureTree tree;
+    const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
+    MapModel model;
+    fillSmallDisk(model, tree);
+    auto screen = model.screen(anyFolder);
+    RuvozEzazView& view = *screen->view;
+    model.waitStorage(view);
+    view.resize(760, 560);
+    QTest::mouseClick(view.emptyState()->button(), Qt::LeftButton);
+    model.waitBuilt(view);
+    ASSERT_EQ(view.state(), P::MainState::mapped);
+    test::settle();
+
+    QScrollArea* area = view.findChild<ScreenFrame*>()->scrollArea();
+    QWidget* viewport = area->viewport();
+    const QWidget* header = view.findChild<QWidget*>("headerRow");
+    const QWidget* bar = view.selectionBar();
+    const QWidget* slot = view.findChild<QWidget*>("selectionSlot");
+    const auto placeOf = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(viewport, QPoint()), widget->size());
+    };
+    const QRect headerBefore = placeOf(header);
+    ASSERT_TRUE(viewport->rect().contains(headerBefore));
+    ASSERT_FALSE(viewport->rect().contains(placeOf(bar))) << "the bar starts below the window's foot";
+
+    DiskColumn* first = view.columns()->column(0);
+    ASSERT_NE(first, nullptr);
+    const QRect row = first->list()->visualRect(first->entries()->index(0, 0));
+    QTest::mouseClick(first->list()->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_FALSE(view.columns()->path().empty());
+    test::settle();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(placeOf(header), headerBefore);
+    const QRect floating = placeOf(bar);
+    EXPECT_TRUE(viewport->rect().contains(floating));
+    EXPECT_EQ(floating.bottom() + 1 + RuvozEzazView::kPadding, viewport->height());
+    EXPECT_TRUE(viewport->rect().contains(placeOf(view.selectionBar()->revealButton())));
+    EXPECT_EQ(view.selectionBar()->look().name, "Videos");
+
+    // Scrolled to the end, the bar rests on its own place under the browser.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    test::settle();
+    EXPECT_EQ(placeOf(bar), placeOf(slot));
+    EXPECT_FALSE(view.selectionBar()->isFloating());
+    // A new map empties the path: the bar goes back to its place.
+    area->verticalScrollBar()->setValue(0);
+    view.rebuild();
+    model.waitBuilt(view);
+    test::settle();
+    EXPECT_EQ(placeOf(bar), placeOf(slot));
 }
 
 TEST(RuvozEzazView, LooksRightInBothAppearances)

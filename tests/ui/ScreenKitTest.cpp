@@ -1,10 +1,13 @@
+#include "support/EventCount.h"
 #include "support/EventWait.h"
 #include "ui/components/AdaptiveGrid.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/HairlineDivider.h"
+#include "ui/components/LayoutFence.h"
 #include "ui/components/OverhangSlot.h"
 #include "ui/components/RepeatingTask.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -113,6 +116,54 @@ TEST(OverhangSlot, ContentLiesOverTheSlotGrownByTheOverhang)
     QPointer<QWidget> watched(content);
     delete slot;
     EXPECT_TRUE(watched.isNull());
+}
+
+// A new text of the same height lays out the fence's content alone; one that
+// needs another height moves the neighbours, as a plain widget would.
+TEST(LayoutFence, ItsParentLaysOutAgainOnlyWhenItsNeedsChange)
+{
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* fence = new LayoutFence;
+    auto* inner = new QVBoxLayout(fence->content());
+    inner->setContentsMargins(10, 10, 10, 10);
+    // A live value, placed by the width it is given rather than its text's.
+    auto* value = new QLabel(QStringLiteral("12%"));
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* caption = new QLabel(QStringLiteral("short"));
+    caption->setWordWrap(true);
+    inner->addWidget(value);
+    inner->addWidget(caption);
+    layout->addWidget(fence);
+    auto* below = new QWidget;
+    below->setFixedHeight(20);
+    layout->addWidget(below);
+    layout->addStretch(1);
+    column.resize(200, 400);
+    column.show();
+    // A change of size travels up and down the tree over a few turns.
+    const auto settle = [] {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    EXPECT_EQ(fence->content()->geometry(), fence->rect());
+    EXPECT_EQ(fence->height(), fence->heightForWidth(fence->width()));
+    const int belowTop = below->y();
+    const test::EventCount requests(&column, QEvent::LayoutRequest);
+
+    value->setText(QStringLiteral("100% and more"));
+    settle();
+    EXPECT_EQ(value->text(), QStringLiteral("100% and more"));
+    EXPECT_EQ(value->width(), fence->width() - 20);
+    EXPECT_EQ(requests.count(), 0);
+
+    caption->setText(QStringLiteral("a caption long enough to wrap onto several lines in a narrow column"));
+    test::waitFor([&] { return below->y() > belowTop; });
+    EXPECT_GT(requests.count(), 0);
+    EXPECT_EQ(fence->height(), fence->heightForWidth(fence->width()));
+    EXPECT_EQ(fence->content()->geometry(), fence->rect());
 }
 
 TEST(HairlineDivider, OnePixelAcrossItsOrientation)

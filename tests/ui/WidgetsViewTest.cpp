@@ -1,12 +1,14 @@
 #include "ui/monitor/WidgetsView.h"
 #include "TrayFixture.h"
 #include "shared/JsonFileDefaults.h"
+#include "support/EventCount.h"
 #include "ui/components/CapsuleChip.h"
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/OverhangSlot.h"
 #include "ui/components/PopUpPicker.h"
 #include "ui/components/RoleLabel.h"
+#include "ui/components/ScreenFrame.h"
 #include "ui/components/ScreenHeader.h"
 #include "ui/components/SwitchToggle.h"
 #include "ui/monitor/AppearanceRow.h"
@@ -498,6 +500,61 @@ TEST_F(WidgetsViewTest, CardsFollowEverySampleAndProcessSample)
     fixture.sampleProcesses();
     view->refresh();
     EXPECT_EQ(view->wideCards()[0]->findChildren<QWidget*>(QStringLiteral("processRow")).size(), 5);
+}
+
+// A sample changes the cards' texts, lines and rings every second, and a
+// process sample the processes card's rows: each lays out its card on its
+// own, never the grid or the page around them.
+TEST_F(WidgetsViewTest, ASampleLaysOutTheCardsAloneNotTheDashboardAroundThem)
+{
+    // Each sample reads the snapshot the test sets last.
+    struct Next {
+        QMutex mutex;
+        SystemSnapshot snapshot;
+    };
+    auto next = std::make_shared<Next>();
+    const auto sample = [&](double cpu, qint64 memoryUsed) {
+        {
+            const QMutexLocker lock(&next->mutex);
+            next->snapshot.cpuUsage = cpu;
+            next->snapshot.cpuUser = cpu;
+            next->snapshot.memoryTotal = 8'000'000'000;
+            next->snapshot.memoryUsed = memoryUsed;
+        }
+        model().refreshSnapshot();
+        test::waitFor([&] { return model().snapshot().cpuUsage == cpu; });
+    };
+    AppModel::Setup setup = fixture.trayedSetup();
+    setup.engine.makeSampler = [next] {
+        return ModelEngine::Sampler([next] {
+            const QMutexLocker lock(&next->mutex);
+            return next->snapshot;
+        });
+    };
+    fixture.model = std::make_unique<AppModel>(fixture.defaults, std::move(setup));
+    auto view = makeView();
+    view->show();
+    // Two samples: the second brings the sparklines, which the cards grow for.
+    sample(0.37, 2'000'000'000);
+    sample(0.42, 2'500'000'000);
+    fixture.setProcesses(test::TrayFixture::processList(12));
+    fixture.sampleProcesses();
+    settled(*view);
+    test::WindowFixture::settle();
+    ASSERT_NE(view->gridSlot(), nullptr);
+    const test::EventCount onGrid(view->gridSlot()->content(), QEvent::LayoutRequest);
+    const test::EventCount onColumn(view->frame()->columnWidget(), QEvent::LayoutRequest);
+
+    sample(1.0, 7'123'456'789);
+    fixture.setProcesses(test::TrayFixture::processList(9, 100));
+    fixture.sampleProcesses();
+    settled(*view);
+    test::WindowFixture::settle();
+    EXPECT_EQ(view->gridCards()[0]->findChild<FittingLabel*>(QStringLiteral("headline"))->text(),
+              QStringLiteral("100%"));
+    EXPECT_EQ(view->wideCards()[0]->findChild<RoleLabel*>(QStringLiteral("cpu"))->text(), QStringLiteral("100.0%"));
+    EXPECT_EQ(onGrid.count(), 0);
+    EXPECT_EQ(onColumn.count(), 0);
 }
 
 TEST_F(WidgetsViewTest, WhileShownTheScreenMonitorsAndReloadsProcesses)

@@ -1,5 +1,6 @@
 #include "ui/components/ClampedLabel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -28,6 +29,7 @@ void ClampedLabel::setText(const QString& text)
         return;
     }
     text_ = text;
+    forgetLines();
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -39,9 +41,35 @@ void ClampedLabel::setColor(const AdaptiveColor& color)
     update();
 }
 
+void ClampedLabel::forgetLines()
+{
+    linesWidth_ = -1;
+    lines_.clear();
+    shaped_.clear();
+}
+
+void ClampedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        forgetLines();
+    }
+    QWidget::changeEvent(event);
+}
+
 QStringList ClampedLabel::lines(int width) const
 {
-    QStringList made;
+    return linesAt(width);
+}
+
+const QStringList& ClampedLabel::linesAt(int width) const
+{
+    if (width == linesWidth_) {
+        return lines_;
+    }
+    linesWidth_ = width;
+    shaped_.clear();
+    QStringList& made = lines_;
+    made.clear();
     if (text_.isEmpty() || width <= 0) {
         return made;
     }
@@ -69,7 +97,7 @@ QStringList ClampedLabel::lines(int width) const
 
 int ClampedLabel::heightForWidth(int width) const
 {
-    const qsizetype count = std::max<qsizetype>(1, lines(width).size());
+    const qsizetype count = std::max<qsizetype>(1, linesAt(width).size());
     return static_cast<int>(count) * QFontMetrics(font()).lineSpacing();
 }
 
@@ -91,9 +119,16 @@ void ClampedLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(color_.resolve(Palette::appearance(this)));
     const QFontMetrics metrics(font());
+    const QStringList& shown = linesAt(width());
+    if (shaped_.size() != shown.size()) {
+        shaped_.clear();
+        for (const QString& line : shown) {
+            shaped_.append(ShapedText(line, font(), Qt::AlignLeft | Qt::AlignVCenter));
+        }
+    }
     int top = 0;
-    for (const QString& line : lines(width())) {
-        painter.drawText(QRect(0, top, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+    for (const ShapedText& line : std::as_const(shaped_)) {
+        line.draw(painter, QRect(0, top, width(), metrics.lineSpacing()));
         top += metrics.lineSpacing();
     }
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/theme/ShapedText.h"
 
 #include <QFont>
+#include <QList>
 #include <QWidget>
 
 namespace harborlite {
 
 // A text in a palette colour that wraps onto at most `maximumLines` lines;
 // what does not fit ends the last line with an ellipsis. Its height follows
-// its width.
+// its width. The lines are broken and shaped once for a text and width, as
+// a live caption is measured and drawn again on every sample.
 class ClampedLabel : public QWidget {
     Q_OBJECT
 
@@ -34,11 +37,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    const QStringList& linesAt(int width) const;
+    void forgetLines();
+
     QString text_;
     AdaptiveColor color_;
     int maximumLines_;
+    // The lines at one width, and their shapes once drawn.
+    mutable int linesWidth_ = -1;
+    mutable QStringList lines_;
+    mutable QList<ShapedText> shaped_;
 };
 
 } // namespace harborlite

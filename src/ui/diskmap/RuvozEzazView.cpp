@@ -28,6 +28,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace harborlite {
 
 namespace P = RuvozEzazPresentation;
@@ -136,15 +138,26 @@ RuvozEzazView::RuvozEzazView(DiskMap& map, ScanSession& scans, SystemTools& tool
     auto* browser = new QVBoxLayout(browserPanel_);
     browser->setContentsMargins(kBrowserPadding, kBrowserPadding, kBrowserPadding, kBrowserPadding);
     mapped->addWidget(browserPanel_, 1);
-    selectionBar_ = new SelectionBar([this](const QString& path) {
-        if (services_.reveal) {
-            services_.reveal({path});
-        }
-    });
-    mapped->addWidget(selectionBar_);
+    selectionSlot_ = new QWidget;
+    selectionSlot_->setObjectName(QStringLiteral("selectionSlot"));
+    mapped->addWidget(selectionSlot_);
+    selectionBar_ = new SelectionBar(
+        [this](const QString& path) {
+            if (services_.reveal) {
+                services_.reveal({path});
+            }
+        },
+        mappedPage_);
+    selectionSlot_->setFixedHeight(selectionBar_->sizeHint().height());
     pages->addWidget(mappedPage_, 1);
     // The browser's shadow falls outside its page, on the screen's column.
     frame_->columnWidget()->installEventFilter(this);
+    // The bar follows its room, the scrolled content and the viewport's foot.
+    for (QObject* watched : {static_cast<QObject*>(selectionSlot_), static_cast<QObject*>(selectionBar_),
+                             static_cast<QObject*>(frame_->scrollArea()->widget()),
+                             static_cast<QObject*>(frame_->scrollArea()->viewport())}) {
+        watched->installEventFilter(this);
+    }
 
     emptyState_ = new EmptyStateView(P::headerSymbol(), P::emptyTitle(), P::emptyMessage(), P::mapActionTitle(root_),
                                      [this] { rebuild(); });
@@ -235,6 +248,12 @@ bool RuvozEzazView::eventFilter(QObject* watched, QEvent* event)
         const QRect surface(browserPanel_->mapTo(frame_->columnWidget(), QPoint(0, 0)), browserPanel_->size());
         browserShadow_->paint(painter, QRectF(surface), kPanelRadius,
                               Palette::accentDeep().resolve(Palette::appearance(this)));
+    }
+    const QEvent::Type type = event->type();
+    if (watched == selectionBar_ && type == QEvent::LayoutRequest) {
+        selectionSlot_->setFixedHeight(selectionBar_->sizeHint().height());
+    } else if (watched != selectionBar_ && (type == QEvent::Move || type == QEvent::Resize)) {
+        placeSelectionBar();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -327,14 +346,25 @@ void RuvozEzazView::showSelection()
         return;
     }
     selectionBar_->setNode(columns_->selectedNode());
-    // In a short window the bar lies below the browser: a chosen row brings
-    // it, and its "Reveal", into view.
-    // Asked once the bar's new texts have their place.
-    if (!columns_->path().empty() && frame_->scrollArea()) {
-        QMetaObject::invokeMethod(
-            this, [this] { frame_->scrollArea()->ensureWidgetVisible(selectionBar_, 0, kPadding); },
-            Qt::QueuedConnection);
+    placeSelectionBar();
+}
+
+void RuvozEzazView::placeSelectionBar()
+{
+    const QRect slot = selectionSlot_->geometry();
+    int top = slot.top();
+    // In a short window the bar's place lies below the browser, out of view:
+    // a chosen row brings the bar, and its "Reveal", to the viewport's foot,
+    // the screen's padding below it, rather than scrolling the page away
+    // from the header and from the row under the pointer.
+    if (columns_ && !columns_->path().empty()) {
+        const QWidget* viewport = frame_->scrollArea()->viewport();
+        const int foot = mappedPage_->mapFrom(viewport, QPoint(0, viewport->height())).y();
+        top = std::max(0, std::min(top, foot - kPadding - slot.height()));
     }
+    selectionBar_->setGeometry(slot.left(), top, slot.width(), slot.height());
+    selectionBar_->setFloating(top != slot.top());
+    selectionBar_->raise();
 }
 
 void RuvozEzazView::showStorage()

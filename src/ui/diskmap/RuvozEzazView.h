@@ -36,7 +36,10 @@ class SystemTools;
 // folder at first) and the selection path are the screen's own and start
 // again with each visit; the map and the build belong to the disk map store.
 // Showing the screen measures the storage, never the map: a map is built
-// only when asked. "Stop" stops every scan, as the one Stop does.
+// only when asked. "Stop" stops every scan, as the one Stop does. Once a row
+// is chosen, a selection bar whose place lies below the window's foot floats
+// at that foot over the browser, so the page never scrolls under the pointer
+// and the header stays in view.
 class RuvozEzazView : public QWidget {
     Q_OBJECT
 
@@ -92,6 +95,9 @@ private:
     void showTree();
     void showSelection();
     void showStorage();
+    // Puts the selection bar on its place under the browser, or at the
+    // viewport's foot while that place is out of view and a row is chosen.
+    void placeSelectionBar();
 
     DiskMap& map_;
     ScanSession& scans_;
@@ -115,6 +121,9 @@ private:
     DiskColumns* columns_ = nullptr;
     // The map the browser shows, to tell a new one from the same.
     QUuid shownTree_;
+    // Holds the selection bar's room in the page; the bar itself lies over it
+    // or floats above it.
+    QWidget* selectionSlot_;
     SelectionBar* selectionBar_;
     EmptyStateView* emptyState_;
     std::unique_ptr<SoftShadow> browserShadow_;

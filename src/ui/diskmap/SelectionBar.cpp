@@ -4,9 +4,11 @@
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/SymbolView.h"
+#include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace harborlite {
@@ -71,6 +73,25 @@ void SelectionBar::setNode(const DiskNode& node)
     location_->setText(look.location);
     location_->setToolTip(look.location);
     size_->setText(look.size);
+}
+
+void SelectionBar::setFloating(bool floating)
+{
+    if (floating == isFloating_) {
+        return;
+    }
+    isFloating_ = floating;
+    update();
+}
+
+void SelectionBar::paintEvent(QPaintEvent* event)
+{
+    if (isFloating_) {
+        QPainter painter(this);
+        SurfaceCache::fill(painter, QRectF(rect()), kCornerRadius,
+                           Palette::canvas().resolve(Palette::appearance(this)));
+    }
+    InnerCard::paintEvent(event);
 }
 
 } // namespace harborlite

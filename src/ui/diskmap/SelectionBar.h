@@ -14,7 +14,8 @@ class SymbolView;
 
 // The bar under the disk map for the node selected last: its symbol, name
 // and location (home as "~", cut in the middle), its size and "Reveal in
-// Finder", on the plain inner card with corner radius 14.
+// Finder", on the plain inner card with corner radius 14. Floating over the
+// browser, it lays the canvas under its card so no row reads through.
 class SelectionBar : public InnerCard {
     Q_OBJECT
 
@@ -29,6 +30,11 @@ public:
     void setNode(const DiskNode& node);
     const RuvozEzazPresentation::SelectionBarLook& look() const { return look_; }
     GlassCompatButton* revealButton() const { return reveal_; }
+    bool isFloating() const { return isFloating_; }
+    void setFloating(bool floating);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<void(const QString&)> revealAction_;
@@ -40,6 +46,7 @@ private:
     RoleLabel* location_;
     RoleLabel* size_;
     GlassCompatButton* reveal_;
+    bool isFloating_ = false;
 };
 
 } // namespace harborlite

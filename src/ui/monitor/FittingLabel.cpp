@@ -2,6 +2,7 @@
 
 #include "paint/FittedText.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -23,13 +24,22 @@ void FittingLabel::setText(const QString& text)
         return;
     }
     text_ = text;
-    updateGeometry();
+    shapedWidth_ = -1;
+    if (widthFollowsText()) {
+        updateGeometry();
+    }
     update();
+}
+
+bool FittingLabel::widthFollowsText() const
+{
+    return sizePolicy().horizontalPolicy() != QSizePolicy::Ignored && minimumWidth() != maximumWidth();
 }
 
 void FittingLabel::setAlignment(Qt::Alignment horizontal)
 {
     alignment_ = horizontal & Qt::AlignHorizontal_Mask;
+    shapedWidth_ = -1;
     update();
 }
 
@@ -43,11 +53,24 @@ QSize FittingLabel::minimumSizeHint() const
     return {0, fontMetrics().height()};
 }
 
+void FittingLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        shapedWidth_ = -1;
+    }
+    QWidget::changeEvent(event);
+}
+
 void FittingLabel::paintEvent(QPaintEvent*)
 {
+    if (shapedWidth_ != width()) {
+        const FittedText::Fit fit = FittedText::fit(width(), text_, font(), minimumScale_);
+        shaped_ = ShapedText(fit.text, fit.font, int(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine));
+        shapedWidth_ = width();
+    }
     QPainter painter(this);
     painter.setPen(color_.resolve(Palette::appearance(this)));
-    FittedText::paint(painter, QRectF(rect()), text_, font(), minimumScale_, alignment_);
+    shaped_.draw(painter, QRectF(rect()));
 }
 
 } // namespace harborlite

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/theme/ShapedText.h"
 
 #include <QFont>
 #include <QWidget>
@@ -8,7 +9,11 @@
 namespace harborlite {
 
 // One line of text that shrinks its font down to `minimumScale` of its size
-// when the width runs short, and only then is cut with an ellipsis.
+// when the width runs short, and only then is cut with an ellipsis. Its
+// height is the font's whatever the text, so a new text asks for a new
+// layout only where its width follows the text: not when its width is fixed
+// or its layout ignores the text's width. The text is fitted and shaped once
+// for a text and width, and then only drawn.
 class FittingLabel : public QWidget {
     Q_OBJECT
 
@@ -27,12 +32,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    bool widthFollowsText() const;
+
     QString text_;
     AdaptiveColor color_;
     qreal minimumScale_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
+    // The text as last drawn, and the width it was fitted to (-1: none yet).
+    ShapedText shaped_;
+    int shapedWidth_ = -1;
 };
 
 } // namespace harborlite

@@ -1,6 +1,7 @@
 #include "ui/monitor/MonitorCard.h"
 
 #include "shared/Formatting.h"
+#include "ui/components/ClampedLabel.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/monitor/FittingLabel.h"
 #include "ui/monitor/MonitorSymbol.h"
@@ -29,12 +30,12 @@ void setTextIfChanged(RoleLabel* label, const QString& text)
 } // namespace
 
 MonitorCard::MonitorCard(MonitorKind kind, QWidget* parent)
-    : QWidget(parent)
+    : LayoutFence(parent)
     , kind_(kind)
     , surface_(kCornerRadius, kShadowRadius, kShadowOpacity)
 {
     setObjectName(QStringLiteral("monitorCard"));
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(content());
     column->setContentsMargins(surface_.margins() + QMargins(15, 15, 15, 15));
     column->setSpacing(11);
 
@@ -78,6 +79,8 @@ void MonitorCard::buildValueBlock(QVBoxLayout* column)
     ringLabel_ = new RoleLabel(QString(), Palette::ink(), TypeStyle::font(12, QFont::Bold), ring_);
     ringLabel_->setObjectName(QStringLiteral("ringLabel"));
     ringLabel_->setAlignment(Qt::AlignCenter);
+    // As large as the ring, its text centred: a new text lays out nothing.
+    ringLabel_->setFixedSize(ring_->size());
     ring_->setCenterWidget(ringLabel_);
     block->addWidget(ring_, 0, Qt::AlignVCenter);
 
@@ -85,11 +88,13 @@ void MonitorCard::buildValueBlock(QVBoxLayout* column)
     texts->setSpacing(3);
     headline_ = new FittingLabel(TypeStyle::font(20, QFont::Bold), Palette::ink(), 0.7, this);
     headline_->setObjectName(QStringLiteral("headline"));
-    caption_ = new RoleLabel(QString(), Palette::inkSecondary(), TypeStyle::font(10.5, QFont::Normal), this);
+    // It takes the width of the text column, whatever its text.
+    headline_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    caption_ = new ClampedLabel(QString(), Palette::inkSecondary(), TypeStyle::font(10.5, QFont::Normal), 2, this);
     caption_->setObjectName(QStringLiteral("caption"));
-    caption_->setWordWrap(true);
-    caption_->setMaximumHeight(2 * caption_->fontMetrics().lineSpacing());
-    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    QSizePolicy captionPolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    captionPolicy.setHeightForWidth(true);
+    caption_->setSizePolicy(captionPolicy);
     sparklineSpace_ = new QWidget(this);
     sparklineSpace_->setFixedHeight(2);
     sparkline_ = new Sparkline(Palette::color(tint(kind_)), true, 1.8, this);
@@ -152,7 +157,7 @@ void MonitorCard::setValues(const MonitorInputs& inputs, const std::vector<Runni
     // The ring is painted: assistive tools read its value from here.
     ring_->setAccessibleDescription(ringLabel_->text());
     headline_->setText(reading_.headline);
-    setTextIfChanged(caption_, reading_.caption);
+    caption_->setText(reading_.caption);
     const bool showsLine = reading_.series.size() >= 2;
     if (showsLine) {
         sparkline_->setTint(tint);
@@ -199,6 +204,11 @@ void MonitorCard::addProcessRow()
     name->setElidedOnOneLine(true);
     auto* cpu = new RoleLabel(QString(), Palette::inkSecondary(), TypeStyle::font(11, QFont::Medium), rowWidget);
     cpu->setObjectName(QStringLiteral("cpu"));
+    // At least as wide as a full core's share whatever it reads, its figure
+    // at the right: a new sample never changes the card's least width, so
+    // never the page's layout, and the figures line up.
+    cpu->setMinimumWidth(cpu->fontMetrics().horizontalAdvance(QStringLiteral("100.0%")));
+    cpu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* memory = new RoleLabel(QString(), Palette::inkTertiary(), TypeStyle::font(11, QFont::Medium), rowWidget);
     memory->setObjectName(QStringLiteral("memory"));
     memory->setFixedWidth(52);

@@ -3,9 +3,8 @@
 #include "engine/models/RunningProcess.h"
 #include "shared/MonitorKind.h"
 #include "shared/MonitorReading.h"
+#include "ui/components/LayoutFence.h"
 #include "ui/monitor/RaisedGlass.h"
-
-#include <QWidget>
 
 #include <vector>
 
@@ -13,6 +12,7 @@ class QVBoxLayout;
 
 namespace harborlite {
 
+class ClampedLabel;
 class FittingLabel;
 class MonitorSymbol;
 class ProcessDot;
@@ -25,8 +25,10 @@ class Sparkline;
 // ring with its label beside the value, caption and sparkline, or for the
 // processes monitor the five heaviest processes. setValues() updates the
 // children in place; process rows are added or removed only when their number
-// changes, and otherwise show the new processes in place.
-class MonitorCard : public QWidget {
+// changes, and otherwise show the new processes in place. New texts lay out
+// the card alone: the dashboard around it moves only when the card's height
+// does.
+class MonitorCard : public LayoutFence {
     Q_OBJECT
 
 public:
@@ -74,7 +76,7 @@ private:
     RingGauge* ring_ = nullptr;
     RoleLabel* ringLabel_ = nullptr;
     FittingLabel* headline_ = nullptr;
-    RoleLabel* caption_ = nullptr;
+    ClampedLabel* caption_ = nullptr;
     Sparkline* sparkline_ = nullptr;
     QWidget* sparklineSpace_ = nullptr;
     RoleLabel* sampling_ = nullptr;

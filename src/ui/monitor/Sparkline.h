@@ -2,6 +2,8 @@
 
 #include "paint/Palette.h"
 
+#include <QLineF>
+#include <QList>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -12,7 +14,8 @@ namespace harborlite {
 
 // A line chart of a series, oldest value on the left edge and newest on the
 // right, with straight segments and an optional gradient fill below the line.
-// Fewer than two values draw a faint one-pixel baseline at the bottom.
+// Fewer than two values draw a faint one-pixel baseline at the bottom. The
+// line's ends are square, and its joins are where its segments overlap.
 class Sparkline : public QWidget {
     Q_OBJECT
 
@@ -32,6 +35,8 @@ public:
     // top edge), or, closed, the area between it and the bottom edge. Empty
     // for fewer than two points.
     static QPainterPath path(const std::vector<double>& points, const QSizeF& size, bool closed);
+    // The open line as its segments, first to last.
+    static QList<QLineF> segments(const std::vector<double>& points, const QSizeF& size);
 
     const std::vector<double>& values() const { return values_; }
     const std::optional<double>& scale() const { return scale_; }

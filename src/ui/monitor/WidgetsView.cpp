@@ -165,9 +165,17 @@ void WidgetsView::rebuildDashboard(const MonitorSettings::Kinds& dashboard)
         insertDashboardItem(gridSlot_);
     }
     for (const MonitorKind kind : wideKinds(dashboard)) {
-        auto* card = new MonitorCard(kind);
+        // In a box of its own, as the grid's cards are: the slot lays the page
+        // out again whenever its content's layout asks, and the card's asks on
+        // every process sample, the page only when the card's size changes.
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("wideCardBox"));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        auto* card = new MonitorCard(kind, box);
+        boxLayout->addWidget(card);
         wideCards_.push_back(card);
-        auto* slot = new OverhangSlot(card, overhang);
+        auto* slot = new OverhangSlot(box, overhang);
         slot->setObjectName(QStringLiteral("wideCardSlot"));
         insertDashboardItem(slot);
     }

@@ -84,13 +84,10 @@ QString uptimeText(double seconds)
     return QCoreApplication::translate("PerformanceView", "Uptime %1").arg(Format::duration(seconds));
 }
 
-std::vector<double> appended(std::vector<double> history, double value)
+std::vector<double> recentHistory(const QList<double>& series)
 {
-    history.push_back(value);
-    if (history.size() > std::size_t(kHistoryLimit)) {
-        history.erase(history.begin(), history.end() - kHistoryLimit);
-    }
-    return history;
+    const qsizetype first = std::max<qsizetype>(0, series.size() - kHistoryLimit);
+    return {series.begin() + first, series.end()};
 }
 
 QString startupTitle()

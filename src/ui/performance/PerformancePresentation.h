@@ -30,8 +30,9 @@ QString batteryCaption(const SystemSnapshot& snapshot);
 
 QString chartTitle();
 QString uptimeText(double seconds);
-// The history with the value appended, the oldest dropped beyond the limit.
-std::vector<double> appended(std::vector<double> history, double value);
+// The chart's values: the newest kHistoryLimit of the processor series,
+// oldest first.
+std::vector<double> recentHistory(const QList<double>& series);
 
 QString startupTitle();
 // "N enabled of M".

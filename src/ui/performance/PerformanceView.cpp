@@ -63,7 +63,6 @@ PerformanceView::PerformanceView(SystemTools& tools, MonitorFeed& feed, QWidget*
     , tools_(tools)
     , feed_(feed)
     , frame_(new ScreenFrame({kMaxColumnWidth}))
-    , lastLoad_(feed.snapshot().cpuUsage)
 {
     setObjectName(QStringLiteral("performanceView"));
     auto* outer = new QVBoxLayout(this);
@@ -80,7 +79,12 @@ PerformanceView::PerformanceView(SystemTools& tools, MonitorFeed& feed, QWidget*
 
     refreshTimer_.setInterval(P::kRefreshMilliseconds);
     connect(&refreshTimer_, &QTimer::timeout, &tools_, &SystemTools::refreshProcesses);
-    connect(&feed_, &MonitorFeed::snapshotChanged, this, [this] { sampled(); });
+    connect(&feed_, &MonitorFeed::snapshotChanged, this, [this] { refresher_.request(); });
+    connect(&feed_, &MonitorFeed::cpuSeriesChanged, this, [this] {
+        if (isVisible()) {
+            showHistory();
+        }
+    });
     connect(&tools_, &SystemTools::startupItemsChanged, this, [this] { refresher_.request(); });
     connect(&tools_, &SystemTools::processesChanged, this, [this] { refresher_.request(); });
     refreshNow();
@@ -198,6 +202,8 @@ QWidget* PerformanceView::processSection()
 void PerformanceView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The model has kept sampling: the chart shows its history at once.
+    showHistory();
     if (event->spontaneous() || refreshTimer_.isActive()) {
         return;
     }
@@ -239,15 +245,13 @@ void PerformanceView::processesLetGo()
     }
 }
 
-void PerformanceView::sampled()
+void PerformanceView::showHistory()
 {
-    const double load = feed_.snapshot().cpuUsage;
-    if (load != lastLoad_ && isVisible()) {
-        history_ = P::appended(std::move(history_), load);
+    std::vector<double> history = P::recentHistory(feed_.cpuSeries());
+    if (history != history_) {
+        history_ = std::move(history);
         chart_->setHistory(history_);
     }
-    lastLoad_ = load;
-    refresher_.request();
 }
 
 void PerformanceView::refreshNow()

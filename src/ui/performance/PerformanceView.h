@@ -26,7 +26,8 @@ class StatTile;
 class SystemTools;
 
 // The Performance screen: the machine now (three or four tiles and the chart
-// of the processor load seen while the screen is shown), the launch items
+// of the processor load over the model's last 60 samples, drawn as soon as
+// the screen shows and followed while it is shown), the launch items
 // with their switches, and the fifteen heaviest processes, applications
 // among them with Quit and Force Quit. While it is shown it has the launch
 // items read once and the processes sampled at once and every 4 s; hidden,
@@ -73,7 +74,7 @@ private:
     QWidget* gauges();
     QWidget* startupSection();
     QWidget* processSection();
-    void sampled();
+    void showHistory();
     void showTiles(const QList<StatTileLook>& tiles);
     void showStartupItems();
     void showProcesses();
@@ -99,7 +100,6 @@ private:
     bool pointerOverProcesses_ = false;
     bool processOrderDeferred_ = false;
     std::vector<double> history_;
-    double lastLoad_;
     QTimer refreshTimer_;
     CoalescedRefresh refresher_{this, [this] { refreshNow(); }};
 };

@@ -60,8 +60,10 @@ ProcessRow::ProcessRow(RunningProcess process, QuitRequest quit, QWidget* parent
 {
     setObjectName(QStringLiteral("processRow"));
     setAttribute(Qt::WA_Hover);
+    setFixedHeight(rowHeight());
+    // The height holds the vertical padding; the button's focus ring may use it.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    row->setContentsMargins(kPaddingX, 0, kPaddingX, 0);
     row->setSpacing(kSpacing);
 
     auto* identity = new QHBoxLayout;
@@ -96,7 +98,9 @@ ProcessRow::ProcessRow(RunningProcess process, QuitRequest quit, QWidget* parent
         quit_ = new GlassCompatButton(tr("Quit"), false, Palette::accent());
         quit_->setObjectName(QStringLiteral("quit"));
         quit_->setFont(TypeStyle::font(11, QFont::DemiBold));
-        quit_->setFixedSize(kActionWidth, 24);
+        // The capsule as tall as the text line; the focus ring lies in the padding.
+        const int focus = static_cast<int>(GlassCompatButton::kFocusMargin);
+        quit_->setFixedSize(kActionWidth, rowHeight() - 2 * kPaddingY + 2 * focus);
         quit_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(quit_, &QAbstractButton::pressed, this, [this] {
             pressed_ = process_;
@@ -116,6 +120,11 @@ ProcessRow::ProcessRow(RunningProcess process, QuitRequest quit, QWidget* parent
     }
     row->addWidget(actionSlot_, 0, Qt::AlignVCenter);
     present(process_);
+}
+
+int ProcessRow::rowHeight()
+{
+    return QFontMetrics(TypeStyle::rowTitle()).height() + 2 * kPaddingY;
 }
 
 PaletteRole ProcessRow::dotRole(double cpu)

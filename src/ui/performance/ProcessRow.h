@@ -23,7 +23,9 @@ class RoleLabel;
 // turns mint while the pointer is over it. It only reports a quit, through
 // `quit`, with the process the row showed when the button was pressed or its
 // menu opened (a newer sample may arrive before the release) and false for
-// Quit, true for Force Quit.
+// Quit, true for Force Quit. Every row is one text line and its padding tall,
+// the button's capsule as tall as that line, so the list keeps one rhythm
+// whether a row has a "Quit" or not.
 class ProcessRow : public QWidget {
     Q_OBJECT
 
@@ -38,6 +40,8 @@ public:
     static constexpr int kCpuWidth = 62;
     static constexpr int kMemoryWidth = 78;
     static constexpr int kActionWidth = 60;
+    // One text line of the name and the padding above and below it.
+    static int rowHeight();
 
     using QuitRequest = std::function<void(const RunningProcess& process, bool force)>;
 
