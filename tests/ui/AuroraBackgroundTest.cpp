@@ -82,10 +82,11 @@ TEST(AuroraBackground, ThePictureFollowsTheAppearanceAndTheDrift)
     EXPECT_GT(middle.green(), middle.red());
 }
 
-// On a screen of ratio 2 the backdrop is kept in the screen's pixels: what is
-// shown is the backdrop composed at that ratio, copied one to one, and a
-// second paint of the same look copies the very picture the first kept.
-TEST(AuroraBackground, AtRatioTwoThePictureIsKeptInDevicePixelsAndCopied)
+// On a screen of ratio 2 a frame of the backdrop is composed at one pixel per
+// point, not at the screen's four: each of its pixels covers two by two
+// device pixels, within two colour levels of the backdrop composed at ratio 2,
+// and a second paint of the same look lays the very frame the first kept.
+TEST(AuroraBackground, AtRatioTwoAFrameIsComposedAtOnePixelPerPointAndKept)
 {
     const QSize size(320, 240);
     AuroraBackground aurora;
@@ -98,20 +99,45 @@ TEST(AuroraBackground, AtRatioTwoThePictureIsKeptInDevicePixelsAndCopied)
     const QImage direct = aurora.compose(size, Appearance::light, 0, 2);
     ASSERT_EQ(direct.size(), size * 2);
     EXPECT_EQ(direct.devicePixelRatio(), 2);
-    EXPECT_EQ(test::differenceOf(shown, direct).largest, 0);
-    // The same backdrop as at ratio 1, at twice the pixels.
-    const QImage single = aurora.compose(size, Appearance::light, 0);
-    const QImage halved = direct.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    EXPECT_LE(test::differenceOf(halved, single).largest, 3);
+    EXPECT_LE(test::differenceOf(shown, direct).largest, 2);
 
     PaintRecorder screen(size, 2);
     aurora.render(&screen);
     const QList<qint64> first = screen.pictures();
+    ASSERT_FALSE(first.isEmpty());
+    for (const QSize& picture : screen.pictureSizes()) {
+        EXPECT_LE(picture.width(), size.width());
+        EXPECT_LE(picture.height(), size.height());
+    }
     screen.reset();
     aurora.render(&screen);
-    EXPECT_GT(screen.counts().copies, 0);
-    EXPECT_EQ(screen.counts().scaled, 0);
     EXPECT_EQ(screen.counts().shapes, 0);
-    ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(screen.pictures(), first);
+}
+
+// While the orbs drift, only a new frame composes the backdrop again: the
+// repaints between two frames (a scroll step, a ring's glint over it) copy
+// the frame shown, however much time has passed since it was composed.
+TEST(AuroraBackground, RepaintsBetweenFramesCopyTheFrameShown)
+{
+    Motion::setReduceMotion(false);
+    const QSize size(1200, 800);
+    AuroraBackground aurora;
+    aurora.resize(size);
+    aurora.show();
+    QApplication::setActiveWindow(&aurora);
+    ASSERT_TRUE(aurora.isDrifting());
+
+    // No event is handled between these repaints, so no frame comes due;
+    // each one takes longer than the drift clock's millisecond.
+    PaintRecorder screen(size, 1);
+    aurora.render(&screen);
+    const QList<qint64> first = screen.pictures();
+    ASSERT_FALSE(first.isEmpty());
+    for (int repaint = 0; repaint < 4; ++repaint) {
+        screen.reset();
+        aurora.render(&screen);
+        EXPECT_EQ(screen.pictures(), first);
+    }
+    Motion::setReduceMotion(std::nullopt);
 }

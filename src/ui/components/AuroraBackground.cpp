@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace harborlite {
@@ -30,7 +31,7 @@ AuroraBackground::AuroraBackground(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer_.setInterval(kFrameMilliseconds);
-    connect(&frameTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&frameTimer_, &QTimer::timeout, this, &AuroraBackground::nextFrame);
 }
 
 const std::array<AuroraOrb, 4>& AuroraBackground::orbs()
@@ -64,11 +65,6 @@ bool AuroraBackground::motionAllowed(bool windowActive, bool reduceMotion)
     return windowActive && !reduceMotion;
 }
 
-qreal AuroraBackground::drift() const
-{
-    return isDrifting() && driftClock_.isValid() ? driftAt(driftClock_.elapsed() / 1000.0) : 0.0;
-}
-
 void AuroraBackground::startDrift()
 {
     const bool allowed = isVisible() && motionAllowed(window()->isActiveWindow(), Motion::reduceMotion());
@@ -82,6 +78,13 @@ void AuroraBackground::startDrift()
         frameTimer_.stop();
         driftClock_.invalidate();
     }
+    frameDrift_ = 0;
+    update();
+}
+
+void AuroraBackground::nextFrame()
+{
+    frameDrift_ = driftAt(driftClock_.elapsed() / 1000.0);
     update();
 }
 
@@ -113,6 +116,14 @@ const std::array<QImage, 4>& AuroraBackground::orbImages(Appearance appearance)
 
 QImage AuroraBackground::compose(const QSize& size, Appearance appearance, qreal driftFraction, qreal ratio)
 {
+    QImage full;
+    composeInto(full, size, appearance, driftFraction, ratio);
+    return full;
+}
+
+void AuroraBackground::composeInto(QImage& full, const QSize& size, Appearance appearance, qreal driftFraction,
+                                   qreal ratio)
+{
     const QSize small(std::max(1, static_cast<int>(std::ceil(size.width() * kScale))),
                       std::max(1, static_cast<int>(std::ceil(size.height() * kScale))));
     // The backdrop is opaque: RGB32 copies and scales fastest.
@@ -137,17 +148,21 @@ QImage AuroraBackground::compose(const QSize& size, Appearance appearance, qreal
         wash.setColorAt(1, Palette::washBottom().resolve(appearance));
         painter.fillRect(QRectF(QPointF(0, 0), small), wash);
     }
-    // Scaled up straight to the device's pixels: no second scaling on the screen.
-    QImage full(
-        QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))),
-        QImage::Format_RGB32);
+    // Scaled up straight to the frame's pixels, which it covers whole. The
+    // frame of the same size is drawn over: a new picture of megabytes on
+    // every frame would cost a page fault per 4 KiB of it.
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
+                       static_cast<int>(std::ceil(size.height() * ratio)));
+    if (full.size() != pixels || full.format() != QImage::Format_RGB32) {
+        full = QImage(pixels, QImage::Format_RGB32);
+    }
+    full.setDevicePixelRatio(1);
     {
         QPainter painter(&full);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(small) * (ratio / kScale)), reduced);
     }
     full.setDevicePixelRatio(ratio);
-    return full;
 }
 
 void AuroraBackground::paintEvent(QPaintEvent* event)
@@ -157,13 +172,14 @@ void AuroraBackground::paintEvent(QPaintEvent* event)
     // of another ratio is drawn at that one.
     const qreal plain = SurfaceCache::plainRatio(painter);
     const qreal ratio = plain > 0 ? plain : devicePixelRatioF();
+    const qreal frameRatio = std::min(ratio, kMostFrameRatio);
     const Appearance appearance = Palette::appearance(this);
     const qreal now = drift();
-    if (composedSize_ != size() || composedRatio_ != ratio || composedAppearance_ != appearance
+    if (composedSize_ != size() || composedRatio_ != frameRatio || composedAppearance_ != appearance
         || composedDrift_ != now) {
-        composed_ = compose(size(), appearance, now, ratio);
+        composeInto(composed_, size(), appearance, now, frameRatio);
         composedSize_ = size();
-        composedRatio_ = ratio;
+        composedRatio_ = frameRatio;
         composedAppearance_ = appearance;
         composedDrift_ = now;
     }
@@ -171,15 +187,24 @@ void AuroraBackground::paintEvent(QPaintEvent* event)
         painter.drawImage(QRectF(rect()), composed_);
         return;
     }
-    // Copied in device pixels, one to one; an exposed part whose edges fall
-    // inside device pixels (a ratio of 1.5) takes the whole pixels around it.
+    // Laid in device pixels; an exposed part whose edges fall inside device
+    // pixels (a ratio of 1.5) takes the whole pixels around it. At a higher
+    // ratio each pixel of the frame covers several: the whole frame is laid
+    // over the widget under a clip, so parts painted apart sample it alike.
     const QTransform toDevice = painter.deviceTransform();
     const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+    const QRectF whole(origin, QSizeF(size()) * ratio);
     SurfaceCache::useDevicePixels(painter);
     for (const QRect& exposed : event->region()) {
         const QRect onDevice = toDevice.mapRect(QRectF(exposed)).toAlignedRect();
-        RowBands::forEach(onDevice,
-                          [&](const QRect& rows) { painter.drawImage(rows, composed_, rows.translated(-origin)); });
+        RowBands::forEach(onDevice, [&](const QRect& rows) {
+            if (frameRatio == ratio) {
+                painter.drawImage(rows, composed_, rows.translated(-origin));
+                return;
+            }
+            painter.setClipRect(rows);
+            painter.drawImage(whole, composed_);
+        });
     }
 }
 
@@ -194,6 +219,7 @@ void AuroraBackground::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     frameTimer_.stop();
     driftClock_.invalidate();
+    frameDrift_ = 0;
 }
 
 void AuroraBackground::changeEvent(QEvent* event)

@@ -26,10 +26,16 @@ struct AuroraOrb {
 // active and reduce motion is off, and otherwise stand at rest.
 //
 // Drawing is cheap by construction: the blurred orbs are rendered once per
-// appearance at an eighth of the resolution, the composed backdrop is kept in
-// the screen's device pixels until the drift moves and copied one to one, and
-// the drift repaints about six times a second (an orb moves at most two pixels
-// per frame, under a blur of 45).
+// appearance at an eighth of the resolution, and a frame of the backdrop is
+// composed from them at one pixel per point at most and kept: at ratio 1 it
+// is copied one to one, at a higher ratio each of its pixels covers several
+// device pixels (the backdrop changes by under a colour level from one point
+// to the next, so this is within two levels of composing at the screen's
+// ratio, at a quarter of the pixels to compose, keep and read at ratio 2).
+// The drift moves on about six times a second (an orb moves at most two
+// pixels per frame, under a blur of 45); only a new frame composes the
+// backdrop again, and any other repaint (a scroll step, a ring's glint over
+// it) lays the frame shown.
 class AuroraBackground : public QWidget {
     Q_OBJECT
 
@@ -38,6 +44,8 @@ public:
     static constexpr qreal kDriftSeconds = 18;
     static constexpr qreal kDarkDimming = 0.42;
     static constexpr int kFrameMilliseconds = 160;
+    // The most pixels per point a frame of the backdrop is composed at.
+    static constexpr qreal kMostFrameRatio = 1;
 
     explicit AuroraBackground(QWidget* parent = nullptr);
 
@@ -51,11 +59,12 @@ public:
     static bool motionAllowed(bool windowActive, bool reduceMotion);
 
     bool isDrifting() const { return frameTimer_.isActive(); }
-    qreal drift() const;
+    // The drift of the frame shown: it moves on only when a frame is due.
+    qreal drift() const { return frameDrift_; }
 
     // The backdrop of `size` logical pixels at the given drift, composed in
     // device pixels at `ratio` of them per logical pixel (what paintEvent
-    // shows on a screen of that ratio).
+    // keeps at ratios up to kMostFrameRatio).
     QImage compose(const QSize& size, Appearance appearance, qreal drift, qreal ratio = 1);
 
 protected:
@@ -67,10 +76,15 @@ protected:
 
 private:
     void startDrift();
+    // compose() into `full`, drawn over when it has the size already.
+    void composeInto(QImage& full, const QSize& size, Appearance appearance, qreal drift, qreal ratio);
+    // The next frame of the drift: the whole backdrop moves on.
+    void nextFrame();
     const std::array<QImage, 4>& orbImages(Appearance appearance);
 
     QTimer frameTimer_;
     QElapsedTimer driftClock_;
+    qreal frameDrift_ = 0;
     std::array<QImage, 4> orbCache_;
     bool hasOrbCache_ = false;
     Appearance orbCacheAppearance_ = Appearance::light;
