@@ -203,7 +203,7 @@ void ResultsListPainter::paintGroup(QPainter& painter, const QRect& area, const 
                                     const ResultsPresentation::GroupHeader& header, int titleHeight,
                                     Appearance appearance, bool focused) const
 {
-    const GroupKey key{
+    const RowKey key{
         .id = group.id,
         .content =
             qHashMulti(0, group.title, group.subtitle, header.count, header.size, header.showsReview, titleHeight),

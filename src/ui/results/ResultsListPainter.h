@@ -3,13 +3,12 @@
 #include "paint/Palette.h"
 #include "ui/results/PreparedRows.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/results/RowKey.h"
 #include "ui/results/RowTarget.h"
 
 #include <QCache>
-#include <QHashFunctions>
 #include <QMargins>
 #include <QStyledItemDelegate>
-#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -74,20 +73,6 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    struct GroupKey {
-        QUuid id;
-        // The texts and the title's height, as one value.
-        size_t content = 0;
-        QSize size;
-
-        bool operator==(const GroupKey&) const = default;
-
-        friend size_t qHash(const GroupKey& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.id, key.content, key.size.width(), key.size.height());
-        }
-    };
-
     void paintGroup(QPainter& painter, const QRect& area, const ScanGroup& group,
                     const ResultsPresentation::GroupHeader& header, int titleHeight, Appearance appearance,
                     bool focused) const;
@@ -108,7 +93,7 @@ private:
     mutable PreparedRows preparedRows_;
     // Many screens of group headers.
     static constexpr qsizetype kMostGroups = 500;
-    mutable QCache<GroupKey, PreparedGroupHeader> preparedGroups_{kMostGroups};
+    mutable QCache<RowKey, PreparedGroupHeader> preparedGroups_{kMostGroups};
     mutable int groupsPrepared_ = 0;
     // The cards' shadow, blurred once for a short card and drawn in slices
     // around cards of any height (a blur of a tall card would cost a frame).
