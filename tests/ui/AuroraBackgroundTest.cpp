@@ -82,11 +82,10 @@ TEST(AuroraBackground, ThePictureFollowsTheAppearanceAndTheDrift)
     EXPECT_GT(middle.green(), middle.red());
 }
 
-// On a screen of ratio 2 a frame of the backdrop is composed at one pixel per
-// point, not at the screen's four: each of its pixels covers two by two
-// device pixels, within two colour levels of the backdrop composed at ratio 2,
-// and a second paint of the same look lays the very frame the first kept.
-TEST(AuroraBackground, AtRatioTwoAFrameIsComposedAtOnePixelPerPointAndKept)
+// On a screen of ratio 2 the backdrop is kept in the screen's pixels: what is
+// shown is the backdrop composed at that ratio, copied one to one, and a
+// second paint of the same look copies the very picture the first kept.
+TEST(AuroraBackground, AtRatioTwoThePictureIsKeptInDevicePixelsAndCopied)
 {
     const QSize size(320, 240);
     AuroraBackground aurora;
@@ -99,19 +98,21 @@ TEST(AuroraBackground, AtRatioTwoAFrameIsComposedAtOnePixelPerPointAndKept)
     const QImage direct = aurora.compose(size, Appearance::light, 0, 2);
     ASSERT_EQ(direct.size(), size * 2);
     EXPECT_EQ(direct.devicePixelRatio(), 2);
-    EXPECT_LE(test::differenceOf(shown, direct).largest, 2);
+    EXPECT_EQ(test::differenceOf(shown, direct).largest, 0);
+    // The same backdrop as at ratio 1, at twice the pixels.
+    const QImage single = aurora.compose(size, Appearance::light, 0);
+    const QImage halved = direct.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LE(test::differenceOf(halved, single).largest, 3);
 
     PaintRecorder screen(size, 2);
     aurora.render(&screen);
     const QList<qint64> first = screen.pictures();
-    ASSERT_FALSE(first.isEmpty());
-    for (const QSize& picture : screen.pictureSizes()) {
-        EXPECT_LE(picture.width(), size.width());
-        EXPECT_LE(picture.height(), size.height());
-    }
     screen.reset();
     aurora.render(&screen);
+    EXPECT_GT(screen.counts().copies, 0);
+    EXPECT_EQ(screen.counts().scaled, 0);
     EXPECT_EQ(screen.counts().shapes, 0);
+    ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(screen.pictures(), first);
 }
 

@@ -34,13 +34,10 @@ public:
     const Counts& counts() const { return counts_; }
     // The cache keys of the pictures drawn, in order.
     const QList<qint64>& pictures() const { return pictures_; }
-    // The sizes in pixels of the pictures drawn, in order.
-    const QList<QSize>& pictureSizes() const { return pictureSizes_; }
     void reset()
     {
         counts_ = {};
         pictures_.clear();
-        pictureSizes_.clear();
     }
 
     QPaintEngine* paintEngine() const override { return &engine_; }
@@ -87,15 +84,15 @@ private:
 
         void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& sr) override
         {
-            picture(r, sr.size(), pixmap.cacheKey(), pixmap.size());
+            picture(r, sr.size(), pixmap.cacheKey());
         }
         void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
         {
-            picture(r, sr.size(), image.cacheKey(), image.size());
+            picture(r, sr.size(), image.cacheKey());
         }
         void drawTiledPixmap(const QRectF& r, const QPixmap& pixmap, const QPointF&) override
         {
-            picture(QRectF(r.topLeft(), QSizeF(pixmap.size())), pixmap.size(), pixmap.cacheKey(), pixmap.size());
+            picture(QRectF(r.topLeft(), QSizeF(pixmap.size())), pixmap.size(), pixmap.cacheKey());
         }
         void drawPath(const QPainterPath&) override { ++owner_.counts_.shapes; }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++owner_.counts_.shapes; }
@@ -106,12 +103,11 @@ private:
         void drawRects(const QRect*, int) override { ++owner_.counts_.rects; }
 
     private:
-        void picture(const QRectF& target, const QSizeF& source, qint64 key, const QSize& size)
+        void picture(const QRectF& target, const QSizeF& source, qint64 key)
         {
             const QSizeF onDevice = painter()->deviceTransform().mapRect(target).size();
             ++(onDevice == source ? owner_.counts_.copies : owner_.counts_.scaled);
             owner_.pictures_.append(key);
-            owner_.pictureSizes_.append(size);
         }
 
         PaintRecorder& owner_;
@@ -122,5 +118,4 @@ private:
     mutable Engine engine_;
     Counts counts_;
     QList<qint64> pictures_;
-    QList<QSize> pictureSizes_;
 };

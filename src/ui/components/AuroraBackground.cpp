@@ -9,7 +9,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace harborlite {
@@ -172,14 +171,13 @@ void AuroraBackground::paintEvent(QPaintEvent* event)
     // of another ratio is drawn at that one.
     const qreal plain = SurfaceCache::plainRatio(painter);
     const qreal ratio = plain > 0 ? plain : devicePixelRatioF();
-    const qreal frameRatio = std::min(ratio, kMostFrameRatio);
     const Appearance appearance = Palette::appearance(this);
     const qreal now = drift();
-    if (composedSize_ != size() || composedRatio_ != frameRatio || composedAppearance_ != appearance
+    if (composedSize_ != size() || composedRatio_ != ratio || composedAppearance_ != appearance
         || composedDrift_ != now) {
-        composeInto(composed_, size(), appearance, now, frameRatio);
+        composeInto(composed_, size(), appearance, now, ratio);
         composedSize_ = size();
-        composedRatio_ = frameRatio;
+        composedRatio_ = ratio;
         composedAppearance_ = appearance;
         composedDrift_ = now;
     }
@@ -187,24 +185,15 @@ void AuroraBackground::paintEvent(QPaintEvent* event)
         painter.drawImage(QRectF(rect()), composed_);
         return;
     }
-    // Laid in device pixels; an exposed part whose edges fall inside device
-    // pixels (a ratio of 1.5) takes the whole pixels around it. At a higher
-    // ratio each pixel of the frame covers several: the whole frame is laid
-    // over the widget under a clip, so parts painted apart sample it alike.
+    // Copied in device pixels, one to one; an exposed part whose edges fall
+    // inside device pixels (a ratio of 1.5) takes the whole pixels around it.
     const QTransform toDevice = painter.deviceTransform();
     const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
-    const QRectF whole(origin, QSizeF(size()) * ratio);
     SurfaceCache::useDevicePixels(painter);
     for (const QRect& exposed : event->region()) {
         const QRect onDevice = toDevice.mapRect(QRectF(exposed)).toAlignedRect();
-        RowBands::forEach(onDevice, [&](const QRect& rows) {
-            if (frameRatio == ratio) {
-                painter.drawImage(rows, composed_, rows.translated(-origin));
-                return;
-            }
-            painter.setClipRect(rows);
-            painter.drawImage(whole, composed_);
-        });
+        RowBands::forEach(onDevice,
+                          [&](const QRect& rows) { painter.drawImage(rows, composed_, rows.translated(-origin)); });
     }
 }
 

@@ -26,16 +26,12 @@ struct AuroraOrb {
 // active and reduce motion is off, and otherwise stand at rest.
 //
 // Drawing is cheap by construction: the blurred orbs are rendered once per
-// appearance at an eighth of the resolution, and a frame of the backdrop is
-// composed from them at one pixel per point at most and kept: at ratio 1 it
-// is copied one to one, at a higher ratio each of its pixels covers several
-// device pixels (the backdrop changes by under a colour level from one point
-// to the next, so this is within two levels of composing at the screen's
-// ratio, at a quarter of the pixels to compose, keep and read at ratio 2).
-// The drift moves on about six times a second (an orb moves at most two
-// pixels per frame, under a blur of 45); only a new frame composes the
-// backdrop again, and any other repaint (a scroll step, a ring's glint over
-// it) lays the frame shown.
+// appearance at an eighth of the resolution, a frame of the backdrop is
+// composed from them in the screen's device pixels, over the last frame's
+// pixels, and copied one to one, and the drift moves on about six times a
+// second (an orb moves at most two pixels per frame, under a blur of 45).
+// Only a new frame composes the backdrop again: any other repaint (a scroll
+// step, a ring's glint over it) copies the frame shown.
 class AuroraBackground : public QWidget {
     Q_OBJECT
 
@@ -44,8 +40,6 @@ public:
     static constexpr qreal kDriftSeconds = 18;
     static constexpr qreal kDarkDimming = 0.42;
     static constexpr int kFrameMilliseconds = 160;
-    // The most pixels per point a frame of the backdrop is composed at.
-    static constexpr qreal kMostFrameRatio = 1;
 
     explicit AuroraBackground(QWidget* parent = nullptr);
 
@@ -64,7 +58,7 @@ public:
 
     // The backdrop of `size` logical pixels at the given drift, composed in
     // device pixels at `ratio` of them per logical pixel (what paintEvent
-    // keeps at ratios up to kMostFrameRatio).
+    // shows on a screen of that ratio).
     QImage compose(const QSize& size, Appearance appearance, qreal drift, qreal ratio = 1);
 
 protected:
