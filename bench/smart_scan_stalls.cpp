@@ -8,7 +8,15 @@
 //
 // Every event the application delivers is timed, wall clock and the GUI
 // thread's processor time: an event over 50 ms is a stall, the time the
-// window could not answer. A 60 Hz frame clock runs beside them; its
+// window could not answer. Each stall is listed with the paints inside it
+// that took over 5 ms. The window is active, as the one a user scans in is,
+// so its backdrop drifts.
+//
+// A thread of the benchmark that only sleeps a millisecond at a time notes
+// every moment it woke over 20 ms late: the machine held the whole process
+// up (on a shared virtual machine a plain 20 MB copy now and then takes a
+// hundred times its usual time). Stalls that overlap such a pause are
+// counted apart, so the count the window's own work causes can be told. A 60 Hz frame clock runs beside them; its
 // tick-to-tick times are the frame times (a frame over 16.7 ms came late),
 // and they also catch work that runs as many short events back to back. The
 // thread otherwise sleeps in its event loop: nothing polls it, so a busy
@@ -24,7 +32,10 @@
 // temporary folder and is removed at the end, unless a folder is named: an existing one is scanned as it is, a
 // new one is generated there and kept (so runs of two builds scan one home).
 //
-//   smart_scan_stalls [rounds] [home]
+//   smart_scan_stalls [rounds] [home] [WIDTHxHEIGHT]
+//
+// The window is 1180 x 780 unless a size is given; the ratio comes from
+// QT_SCALE_FACTOR.
 #include "RoundStats.h"
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
@@ -50,15 +61,20 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -72,6 +88,10 @@ using harborlite::bench::stats;
 
 constexpr double kStallMs = 50;
 constexpr double kFrameBudgetMs = 16.7;
+// A paint inside a stall taking longer than this is named with it.
+constexpr double kSlowPaintMs = 5;
+// How late the sleeping thread woke for the moment to count as the machine's pause.
+constexpr double kPauseMs = 20;
 
 // Writes a home: Library and Linux caches, logs, a large Trash, leftovers of
 // absent applications (a few with very long identifiers), mail attachments,
@@ -235,6 +255,74 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+double steadyMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A thread that sleeps a millisecond at a time and notes when it woke over
+// kPauseMs late: the machine did not run the process then.
+class PauseWatch {
+public:
+    PauseWatch()
+        : thread_([this] { watch(); })
+    {
+    }
+
+    ~PauseWatch()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+    // The longest pause overlapping the span from `start` to `end`, in ms.
+    double overlap(double start, double end) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        double longest = 0;
+        for (const auto& [from, to] : pauses_) {
+            longest = std::max(longest, std::min(to, end) - std::max(from, start));
+        }
+        return longest;
+    }
+
+    // The pauses between `start` and `end`: how many and the longest.
+    std::pair<int, double> between(double start, double end) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        int count = 0;
+        double longest = 0;
+        for (const auto& [from, to] : pauses_) {
+            if (to > start && from < end) {
+                ++count;
+                longest = std::max(longest, to - from);
+            }
+        }
+        return {count, longest};
+    }
+
+private:
+    void watch()
+    {
+        double last = steadyMilliseconds();
+        while (!stop_) {
+            const timespec nap{0, 1'000'000};
+            ::nanosleep(&nap, nullptr);
+            const double woke = steadyMilliseconds();
+            if (woke - last > 1 + kPauseMs) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                pauses_.emplace_back(last + 1, woke);
+            }
+            last = woke;
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<std::pair<double, double>> pauses_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // The application, timing every event it delivers at the top level: each one
 // that takes longer than a frame can spare is counted against its event type
 // and receiver, so the report names the work that makes frames late.
@@ -244,6 +332,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (recording_ && depth_ > 0 && event->type() == QEvent::Paint) {
+            return timedPaint(receiver, event);
+        }
         if (depth_ > 0 || !recording_) {
             ++depth_;
             const bool handled = QApplication::notify(receiver, event);
@@ -256,15 +347,20 @@ public:
         const QString objectName = receiver->objectName();
         const double start = now();
         const double startWork = threadMilliseconds();
+        slowPaints_.clear();
         ++depth_;
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
         const double end = now();
         const double spent = end - start;
+        const double work = threadMilliseconds() - startWork;
         events_.longest = std::max(events_.longest, spent);
-        events_.longestWork = std::max(events_.longestWork, threadMilliseconds() - startWork);
-        events_.stalls += spent > kStallMs ? 1 : 0;
+        events_.longestWork = std::max(events_.longestWork, work);
         ++events_.count;
+        const double paused = pauses_.overlap(start, end);
+        if (paused <= 0) {
+            events_.longestUnpaused = std::max(events_.longestUnpaused, spent);
+        }
         if (spent > kSpare) {
             QString name = QString::fromLatin1(meta->className());
             if (!objectName.isEmpty()) {
@@ -274,6 +370,11 @@ public:
                 name += QStringLiteral(" (queued call)");
             }
             const QString label = phase_ + QStringLiteral(": ") + QString::number(int(type)) + QLatin1Char(' ') + name;
+            if (spent > kStallMs) {
+                ++events_.stalls;
+                events_.unpausedStalls += paused > 0 ? 0 : 1;
+                stalls_.push_back({round_, label, spent, work, paused, slowPaints_});
+            }
             Cost& cost = costs_[label];
             spans_.push_back({start, end, label});
             ++cost.count;
@@ -284,10 +385,10 @@ public:
     }
 
     // Milliseconds on the clock both the events and the frame ticks are timed by.
-    static double now()
-    {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
+    static double now() { return steadyMilliseconds(); }
+
+    const PauseWatch& pauses() const { return pauses_; }
+    void beginRound(int round) { round_ = round; }
 
     // A frame tick that came `span` ms after the one before it: a late one is
     // laid to the event that ran longest over the time it was due.
@@ -316,16 +417,34 @@ public:
     }
 
     // The events delivered at the top level while recording: how many, the
-    // longest (wall clock and processor time) and those over a stall's time.
+    // longest (wall clock and processor time) and those over a stall's time;
+    // apart, the stalls and the longest event no pause of the machine overlapped.
     struct Events {
         int count = 0;
         int stalls = 0;
+        int unpausedStalls = 0;
         double longest = 0;
         double longestWork = 0;
+        double longestUnpaused = 0;
     };
 
     // The events since the last call, and a fresh count.
     Events takeEvents() { return std::exchange(events_, {}); }
+
+    // Every stall, with the paints inside it over kSlowPaintMs.
+    void reportStalls(QTextStream& out) const
+    {
+        out << "events over " << kStallMs << " ms (wall ms, processor ms, the machine's pause inside, paints over "
+            << kSlowPaintMs << " ms):\n";
+        for (const Stall& stall : stalls_) {
+            out << "  round " << stall.round << ", " << stall.label << ": " << stall.wall << ", " << stall.work << ", "
+                << (stall.paused > 0 ? QString::number(stall.paused) : QStringLiteral("none"));
+            for (const auto& [widget, ms] : stall.paints) {
+                out << "; " << widget << " " << ms;
+            }
+            out << "\n";
+        }
+    }
 
     // The events that took longer than a frame can spare, the costliest first.
     void report(QTextStream& out, int rows) const
@@ -347,6 +466,24 @@ public:
     }
 
 private:
+    // A paint inside a top-level event: named with a stall when it took long.
+    bool timedPaint(QObject* receiver, QEvent* event)
+    {
+        QString name = QString::fromLatin1(receiver->metaObject()->className());
+        if (!receiver->objectName().isEmpty()) {
+            name += QLatin1Char('#') + receiver->objectName();
+        }
+        const double start = now();
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        const double spent = now() - start;
+        if (spent > kSlowPaintMs) {
+            slowPaints_.emplace_back(name, spent);
+        }
+        return handled;
+    }
+
     static constexpr double kSpare = 0.7;
     struct Cost {
         int count = 0;
@@ -358,9 +495,21 @@ private:
         double end;
         QString label;
     };
+    struct Stall {
+        int round;
+        QString label;
+        double wall;
+        double work;
+        double paused;
+        std::vector<std::pair<QString, double>> paints;
+    };
     int depth_ = 0;
+    int round_ = 0;
     bool recording_ = false;
+    PauseWatch pauses_;
     Events events_;
+    std::vector<std::pair<QString, double>> slowPaints_;
+    std::vector<Stall> stalls_;
     std::vector<Span> spans_;
     std::map<QString, int> lateFrames_;
     QString phase_;
@@ -489,21 +638,26 @@ struct Round {
     Tally frameWork;
     TimedApplication::Events events;
     std::vector<double> frameTimes;
+    // The machine's pauses over the round: how many and the longest.
+    int pauses = 0;
+    double longestPause = 0;
 };
 
-Round runRound()
+Round runRound(const QSize& window)
 {
     MemoryDefaults defaults;
     AppModel::Setup setup;
     setup.updateConfiguration = QuorvaneConfiguration("harborlite", QUrl("http://127.0.0.1:9"));
     AppModel model(defaults, std::move(setup));
     RootView root(model);
-    root.resize(1180, 780);
+    root.resize(window);
     root.show();
+    root.activateWindow();
     pause(1500);
 
     Clocks clocks;
     clocks.start();
+    const double began = TimedApplication::now();
     timedApp()->takeEvents();
     timedApp()->record(QStringLiteral("scan"));
     auto* scan = root.screen()->findChild<QAbstractButton*>(QStringLiteral("scanButton"));
@@ -578,7 +732,15 @@ Round runRound()
     round.reviewFrames = tally({wall.begin() + scanned, wall.end()}, kFrameBudgetMs);
     round.frameWork = tally(clocks.frames().work, kFrameBudgetMs);
     round.events = events;
+    std::tie(round.pauses, round.longestPause) = timedApp()->pauses().between(began, TimedApplication::now());
     return round;
+}
+
+// The load average over the last minute.
+double loadAverage()
+{
+    double loads[1] = {0};
+    return ::getloadavg(loads, 1) == 1 ? loads[0] : -1;
 }
 
 double percentile(std::vector<double> values, double share)
@@ -592,6 +754,15 @@ double percentile(std::vector<double> values, double share)
 int main(int argc, char* argv[])
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QSize window(1180, 780);
+    if (argc > 3) {
+        const QList<QByteArray> sides = QByteArray(argv[3]).split('x');
+        window = sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+        if (window.isEmpty()) {
+            std::fprintf(stderr, "the window size must read WIDTHxHEIGHT\n");
+            return 2;
+        }
+    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -624,17 +795,21 @@ int main(int argc, char* argv[])
 
     std::vector<Round> done;
     for (int r = 0; r < rounds; ++r) {
-        done.push_back(runRound());
+        app.beginRound(r + 1);
+        done.push_back(runRound(window));
         const Round& round = done.back();
         out << "round " << r + 1 << ": " << round.seconds << " s, " << round.events.count << " events, "
-            << round.events.stalls << " over " << kStallMs << " ms, longest " << round.events.longest
-            << " ms (processor " << round.events.longestWork << " ms); " << round.frames.count << " frames, "
-            << round.frames.over << " over " << kFrameBudgetMs << " ms ("
-            << 100.0 * round.frames.over / std::max(1, round.frames.count) << " %), longest " << round.frames.longest
-            << " ms, p99 " << percentile(round.frameTimes, 0.99) << " ms; GUI-thread work: " << round.frameWork.over
-            << " frames over " << kFrameBudgetMs << " ms; frames over " << kFrameBudgetMs << " ms while scanning "
-            << round.scanFrames.over << " of " << round.scanFrames.count << ", reviewing " << round.reviewFrames.over
-            << " of " << round.reviewFrames.count << "\n";
+            << round.events.stalls << " over " << kStallMs << " ms (" << round.events.unpausedStalls
+            << " with no pause of the machine), longest " << round.events.longest << " ms (processor "
+            << round.events.longestWork << " ms; with no pause " << round.events.longestUnpaused
+            << " ms); load average " << loadAverage() << "; the machine paused " << round.pauses << " times, longest "
+            << round.longestPause << " ms; " << round.frames.count << " frames, " << round.frames.over << " over "
+            << kFrameBudgetMs << " ms (" << 100.0 * round.frames.over / std::max(1, round.frames.count)
+            << " %), longest " << round.frames.longest << " ms, p99 " << percentile(round.frameTimes, 0.99)
+            << " ms; GUI-thread work: " << round.frameWork.over << " frames over " << kFrameBudgetMs
+            << " ms; frames over " << kFrameBudgetMs << " ms while scanning " << round.scanFrames.over << " of "
+            << round.scanFrames.count << ", reviewing " << round.reviewFrames.over << " of " << round.reviewFrames.count
+            << "\n";
         out.flush();
     }
     const auto across = [&](const std::function<double(const Round&)>& value) {
@@ -649,6 +824,11 @@ int main(int argc, char* argv[])
     };
     line(QStringLiteral("longest GUI-thread event (ms)"), across([](const Round& r) { return r.events.longest; }));
     line(QStringLiteral("events over 50 ms per round"), across([](const Round& r) { return double(r.events.stalls); }));
+    line(QStringLiteral("events over 50 ms with no pause of the machine, per round"),
+         across([](const Round& r) { return double(r.events.unpausedStalls); }));
+    line(QStringLiteral("longest event with no pause of the machine (ms)"),
+         across([](const Round& r) { return r.events.longestUnpaused; }));
+    line(QStringLiteral("the machine's pauses per round"), across([](const Round& r) { return double(r.pauses); }));
     line(QStringLiteral("longest frame-clock gap (ms)"), across([](const Round& r) { return r.frames.longest; }));
     line(QStringLiteral("frames over 16.7 ms (%)"),
          across([](const Round& r) { return 100.0 * r.frames.over / std::max(1, r.frames.count); }));
@@ -667,6 +847,7 @@ int main(int argc, char* argv[])
     out << "frame times over all rounds (ms): median " << percentile(allFrames, 0.5) << " p99 "
         << percentile(allFrames, 0.99) << " max " << percentile(allFrames, 1.0) << "\n";
     app.report(out, 25);
+    app.reportStalls(out);
     out.flush();
 
     if (argc <= 2) {

@@ -115,3 +115,30 @@ TEST(AuroraBackground, AtRatioTwoThePictureIsKeptInDevicePixelsAndCopied)
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(screen.pictures(), first);
 }
+
+// While the orbs drift, only a new frame composes the backdrop again: the
+// repaints between two frames (a scroll step, a ring's glint over it) copy
+// the frame shown, however much time has passed since it was composed.
+TEST(AuroraBackground, RepaintsBetweenFramesCopyTheFrameShown)
+{
+    Motion::setReduceMotion(false);
+    const QSize size(1200, 800);
+    AuroraBackground aurora;
+    aurora.resize(size);
+    aurora.show();
+    QApplication::setActiveWindow(&aurora);
+    ASSERT_TRUE(aurora.isDrifting());
+
+    // No event is handled between these repaints, so no frame comes due;
+    // each one takes longer than the drift clock's millisecond.
+    PaintRecorder screen(size, 1);
+    aurora.render(&screen);
+    const QList<qint64> first = screen.pictures();
+    ASSERT_FALSE(first.isEmpty());
+    for (int repaint = 0; repaint < 4; ++repaint) {
+        screen.reset();
+        aurora.render(&screen);
+        EXPECT_EQ(screen.pictures(), first);
+    }
+    Motion::setReduceMotion(std::nullopt);
+}

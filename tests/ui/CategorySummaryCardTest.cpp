@@ -205,3 +205,36 @@ TEST(CategorySummaryCard, ALongTitleWrapsAndTheCardGrowsRatherThanCutIt)
     CategorySummaryCard trash(ScanCategory::trash, result(ScanCategory::trash, {12'400'000}), false, [] {});
     EXPECT_EQ(trash.titleLines(250), 1);
 }
+
+// The card measures its texts (the title's lines, the status cut to fit, the
+// size) once for each look and width it shows: the Smart Scan screen repaints
+// every card on each frame of the backdrop's drift.
+TEST(CategorySummaryCard, MeasuresItsTextsOncePerLookAndWidth)
+{
+    CategorySummaryCard card(ScanCategory::trash, result(ScanCategory::trash, {12'400'000}), false, [] {});
+    card.resize(300, card.sizeHint().height());
+    const auto render = [&] {
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(236, 244, 240));
+        card.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    // A surface's first sight is painted directly, not from the picture
+    // cache, and may round a level differently: the card is drawn once first.
+    render();
+    const QImage first = render();
+    const int measured = card.textsMeasured();
+    EXPECT_GE(measured, 1);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        EXPECT_EQ(render(), first);
+    }
+    EXPECT_EQ(card.textsMeasured(), measured);
+
+    card.setState(result(ScanCategory::trash, {12'400'000, 5'000'000}), false);
+    render();
+    EXPECT_EQ(card.textsMeasured(), measured + 1);
+    card.resize(360, card.height());
+    render();
+    render();
+    EXPECT_EQ(card.textsMeasured(), measured + 2);
+}

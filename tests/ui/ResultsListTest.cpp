@@ -10,6 +10,7 @@
 #include "ui/components/StatusPill.h"
 #include "ui/results/CategorySectionHeader.h"
 #include "ui/results/ResultsList.h"
+#include "ui/results/ResultsListPainter.h"
 #include "ui/results/ResultsModel.h"
 #include "ui/results/ResultsPresentation.h"
 #include "ui/theme/SoftShadow.h"
@@ -702,6 +703,43 @@ TEST_F(ResultsListTest, AtRatioTwoTheCardShadowIsKeptInDevicePixels)
     EXPECT_GT(screen.counts().copies, 0);
     EXPECT_EQ(screen.counts().scaled, 0);
     EXPECT_EQ(screen.pictures(), first);
+}
+
+// A group header is placed and its texts (title, subtitle, count, size)
+// shaped once for what it shows and its width: a repaint of the rows (a
+// scroll step, a click, the backdrop's drift) only draws them.
+TEST_F(ResultsListTest, GroupHeadersAreMeasuredOnceNotOnEveryRepaint)
+{
+    fixture.load(sampleResult(
+        ScanCategory::leftovers,
+        {sampleGroup(QStringLiteral("Short"), sampleItems(QStringLiteral("s"), 2, 1000, 2)),
+         sampleGroup(QStringLiteral("A title long enough to wrap at this width, word after "
+                                    "word after word after word"),
+                     sampleItems(QStringLiteral("l"), 2, 1000, 2)),
+         sampleGroup(QStringLiteral("Opened"), sampleItems(QStringLiteral("o"), 3, 1000, 0), true, true)}));
+    ResultsList* list = makeList({ScanCategory::leftovers}, 520);
+    const auto* painter = dynamic_cast<const ResultsListPainter*>(list->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    const auto render = [&] {
+        QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(236, 244, 240));
+        list->viewport()->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    const QImage first = render();
+    const int measured = painter->preparedGroupHeaders();
+    EXPECT_GE(measured, 3);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        EXPECT_EQ(render(), first);
+    }
+    EXPECT_EQ(painter->preparedGroupHeaders(), measured);
+
+    // A header that shows something else is measured again, and only it:
+    // the opened group's "Review" pill goes with its first selected item.
+    click(*list, list->itemIndex(ScanCategory::leftovers, groupAt(ScanCategory::leftovers, 2).items[0].id),
+          ResultsList::Target::box);
+    render();
+    EXPECT_EQ(painter->preparedGroupHeaders(), measured + 1);
 }
 
 TEST_F(ResultsListTest, KeepsTheScreensScrollPositionWhenASelectionChanges)

@@ -100,6 +100,11 @@ QSize CategorySummaryCard::sizeHint() const
 
 int CategorySummaryCard::titleLines(int width) const
 {
+    return width == this->width() ? texts().titleLines : measureTitleLines(width);
+}
+
+int CategorySummaryCard::measureTitleLines(int width) const
+{
     const qreal textWidth = textRect(width).width();
     const QRectF wrapped =
         QFontMetricsF(titleFont_)
@@ -130,6 +135,11 @@ QSize CategorySummaryCard::minimumSizeHint() const
 
 qreal CategorySummaryCard::trailingWidth() const
 {
+    return texts_.width >= 0 && texts_.look == look_ ? texts_.trailing : measureTrailingWidth();
+}
+
+qreal CategorySummaryCard::measureTrailingWidth() const
+{
     switch (look_.trailing) {
     case SummaryCardLook::Trailing::nothing:
         return 0;
@@ -141,6 +151,27 @@ qreal CategorySummaryCard::trailingWidth() const
         return QFontMetricsF(sizeFont_).horizontalAdvance(look_.sizeText);
     }
     return 0;
+}
+
+const CategorySummaryCard::Texts& CategorySummaryCard::texts() const
+{
+    if (texts_.width == width() && texts_.look == look_) {
+        return texts_;
+    }
+    ++textsMeasured_;
+    texts_.trailing = measureTrailingWidth();
+    texts_.look = look_;
+    texts_.width = width();
+    texts_.titleLines = measureTitleLines(width());
+    const qreal textWidth = textRect(width()).width();
+    const Qt::LayoutDirection direction = layoutDirection();
+    texts_.title = texts_.titleLines == 1
+        ? ShapedText(look_.title, titleFont_, Qt::AlignLeft | Qt::AlignVCenter, direction)
+        : ShapedText();
+    texts_.status = ShapedText(QFontMetricsF(statusFont_).elidedText(look_.statusText, Qt::ElideRight, textWidth),
+                               statusFont_, Qt::AlignLeft | Qt::AlignVCenter, direction);
+    texts_.size = ShapedText(look_.sizeText, sizeFont_, Qt::AlignRight | Qt::AlignVCenter, direction);
+    return texts_;
 }
 
 void CategorySummaryCard::placeSpinner()
@@ -190,34 +221,35 @@ void CategorySummaryCard::paintEvent(QPaintEvent*)
         QRectF(circle.center().x() - symbolSide / 2, circle.center().y() - symbolSide / 2, symbolSide, symbolSide),
         look_.symbol, tint);
 
+    const Texts& shown = texts();
     const qreal trailing = trailingWidth();
     const QRectF textArea = textRect(bounds.width());
     const qreal textLeft = textArea.left();
     const qreal textWidth = textArea.width();
     const QFontMetricsF titleMetrics(titleFont_);
     const QFontMetricsF statusMetrics(statusFont_);
-    const qreal titleHeight = titleMetrics.height() + (titleLines(width()) - 1) * titleMetrics.lineSpacing();
+    const qreal titleHeight = titleMetrics.height() + (shown.titleLines - 1) * titleMetrics.lineSpacing();
     const qreal textsHeight = titleHeight + kTextSpacing + statusMetrics.height();
     const qreal top = middle - textsHeight / 2;
 
-    painter.setFont(titleFont_);
+    const QRectF titleRect(textLeft, top, textWidth, titleHeight);
     painter.setPen(Palette::ink().resolve(appearance));
-    painter.drawText(QRectF(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                     look_.title);
-    painter.setFont(statusFont_);
+    if (shown.titleLines == 1) {
+        shown.title.draw(painter, titleRect);
+    } else {
+        painter.setFont(titleFont_);
+        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, look_.title);
+    }
     painter.setPen(Palette::inkSecondary().resolve(appearance));
-    painter.drawText(QRectF(textLeft, top + titleHeight + kTextSpacing, textWidth, statusMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     statusMetrics.elidedText(look_.statusText, Qt::ElideRight, textWidth));
+    shown.status.draw(painter, QRectF(textLeft, top + titleHeight + kTextSpacing, textWidth, statusMetrics.height()));
 
     const QRectF trailingRect(bounds.width() - kPadding - trailing, 0, trailing, bounds.height());
     if (look_.trailing == SummaryCardLook::Trailing::checkmark) {
         Symbols::paint(painter, QRectF(trailingRect.left(), middle - symbolSide / 2, symbolSide, symbolSide),
                        QStringLiteral("checkmark.circle.fill"), Palette::accent().resolve(appearance));
     } else if (look_.trailing == SummaryCardLook::Trailing::size) {
-        painter.setFont(sizeFont_);
         painter.setPen(Palette::accentDeep().resolve(appearance));
-        painter.drawText(trailingRect, Qt::AlignRight | Qt::AlignVCenter, look_.sizeText);
+        shown.size.draw(painter, trailingRect);
     }
 
     InnerCard::paintBorder(painter, bounds, kCornerRadius, isHovering_, appearance);

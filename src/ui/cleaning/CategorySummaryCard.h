@@ -3,6 +3,7 @@
 #include "engine/models/CategoryResult.h"
 #include "engine/models/ScanCategory.h"
 #include "shared/PaletteRole.h"
+#include "ui/theme/ShapedText.h"
 
 #include <QAbstractButton>
 
@@ -64,6 +65,9 @@ public:
     int heightForWidth(int width) const override;
     // The title's lines at a card width.
     int titleLines(int width) const;
+    // How many times the card has measured its texts: once for each look and
+    // width it shows, not on every repaint.
+    int textsMeasured() const { return textsMeasured_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,8 +76,23 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The texts as measured for a look at a card width: the title's lines,
+    // the texts shaped (the status cut to fit) and the trailing width.
+    struct Texts {
+        SummaryCardLook look;
+        int width = -1;
+        int titleLines = 1;
+        qreal trailing = 0;
+        // Empty when the title wraps: drawText places its lines.
+        ShapedText title;
+        ShapedText status;
+        ShapedText size;
+    };
+    const Texts& texts() const;
+    int measureTitleLines(int width) const;
     void placeSpinner();
     qreal trailingWidth() const;
+    qreal measureTrailingWidth() const;
     // Where the texts lie horizontally in a card `width` wide.
     QRectF textRect(qreal width) const;
 
@@ -86,6 +105,8 @@ private:
     QFont sizeFont_;
     ProgressRing* spinner_;
     FocusRing* focusRing_;
+    mutable Texts texts_;
+    mutable int textsMeasured_ = 0;
 };
 
 } // namespace harborlite

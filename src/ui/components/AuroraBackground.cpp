@@ -30,7 +30,7 @@ AuroraBackground::AuroraBackground(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer_.setInterval(kFrameMilliseconds);
-    connect(&frameTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&frameTimer_, &QTimer::timeout, this, &AuroraBackground::nextFrame);
 }
 
 const std::array<AuroraOrb, 4>& AuroraBackground::orbs()
@@ -64,11 +64,6 @@ bool AuroraBackground::motionAllowed(bool windowActive, bool reduceMotion)
     return windowActive && !reduceMotion;
 }
 
-qreal AuroraBackground::drift() const
-{
-    return isDrifting() && driftClock_.isValid() ? driftAt(driftClock_.elapsed() / 1000.0) : 0.0;
-}
-
 void AuroraBackground::startDrift()
 {
     const bool allowed = isVisible() && motionAllowed(window()->isActiveWindow(), Motion::reduceMotion());
@@ -82,6 +77,13 @@ void AuroraBackground::startDrift()
         frameTimer_.stop();
         driftClock_.invalidate();
     }
+    frameDrift_ = 0;
+    update();
+}
+
+void AuroraBackground::nextFrame()
+{
+    frameDrift_ = driftAt(driftClock_.elapsed() / 1000.0);
     update();
 }
 
@@ -113,6 +115,14 @@ const std::array<QImage, 4>& AuroraBackground::orbImages(Appearance appearance)
 
 QImage AuroraBackground::compose(const QSize& size, Appearance appearance, qreal driftFraction, qreal ratio)
 {
+    QImage full;
+    composeInto(full, size, appearance, driftFraction, ratio);
+    return full;
+}
+
+void AuroraBackground::composeInto(QImage& full, const QSize& size, Appearance appearance, qreal driftFraction,
+                                   qreal ratio)
+{
     const QSize small(std::max(1, static_cast<int>(std::ceil(size.width() * kScale))),
                       std::max(1, static_cast<int>(std::ceil(size.height() * kScale))));
     // The backdrop is opaque: RGB32 copies and scales fastest.
@@ -137,17 +147,21 @@ QImage AuroraBackground::compose(const QSize& size, Appearance appearance, qreal
         wash.setColorAt(1, Palette::washBottom().resolve(appearance));
         painter.fillRect(QRectF(QPointF(0, 0), small), wash);
     }
-    // Scaled up straight to the device's pixels: no second scaling on the screen.
-    QImage full(
-        QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))),
-        QImage::Format_RGB32);
+    // Scaled up straight to the frame's pixels, which it covers whole. The
+    // frame of the same size is drawn over: a new picture of megabytes on
+    // every frame would cost a page fault per 4 KiB of it.
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
+                       static_cast<int>(std::ceil(size.height() * ratio)));
+    if (full.size() != pixels || full.format() != QImage::Format_RGB32) {
+        full = QImage(pixels, QImage::Format_RGB32);
+    }
+    full.setDevicePixelRatio(1);
     {
         QPainter painter(&full);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(small) * (ratio / kScale)), reduced);
     }
     full.setDevicePixelRatio(ratio);
-    return full;
 }
 
 void AuroraBackground::paintEvent(QPaintEvent* event)
@@ -161,7 +175,7 @@ void AuroraBackground::paintEvent(QPaintEvent* event)
     const qreal now = drift();
     if (composedSize_ != size() || composedRatio_ != ratio || composedAppearance_ != appearance
         || composedDrift_ != now) {
-        composed_ = compose(size(), appearance, now, ratio);
+        composeInto(composed_, size(), appearance, now, ratio);
         composedSize_ = size();
         composedRatio_ = ratio;
         composedAppearance_ = appearance;
@@ -194,6 +208,7 @@ void AuroraBackground::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     frameTimer_.stop();
     driftClock_.invalidate();
+    frameDrift_ = 0;
 }
 
 void AuroraBackground::changeEvent(QEvent* event)

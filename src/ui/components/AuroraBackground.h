@@ -26,10 +26,12 @@ struct AuroraOrb {
 // active and reduce motion is off, and otherwise stand at rest.
 //
 // Drawing is cheap by construction: the blurred orbs are rendered once per
-// appearance at an eighth of the resolution, the composed backdrop is kept in
-// the screen's device pixels until the drift moves and copied one to one, and
-// the drift repaints about six times a second (an orb moves at most two pixels
-// per frame, under a blur of 45).
+// appearance at an eighth of the resolution, a frame of the backdrop is
+// composed from them in the screen's device pixels, over the last frame's
+// pixels, and copied one to one, and the drift moves on about six times a
+// second (an orb moves at most two pixels per frame, under a blur of 45).
+// Only a new frame composes the backdrop again: any other repaint (a scroll
+// step, a ring's glint over it) copies the frame shown.
 class AuroraBackground : public QWidget {
     Q_OBJECT
 
@@ -51,7 +53,8 @@ public:
     static bool motionAllowed(bool windowActive, bool reduceMotion);
 
     bool isDrifting() const { return frameTimer_.isActive(); }
-    qreal drift() const;
+    // The drift of the frame shown: it moves on only when a frame is due.
+    qreal drift() const { return frameDrift_; }
 
     // The backdrop of `size` logical pixels at the given drift, composed in
     // device pixels at `ratio` of them per logical pixel (what paintEvent
@@ -67,10 +70,15 @@ protected:
 
 private:
     void startDrift();
+    // compose() into `full`, drawn over when it has the size already.
+    void composeInto(QImage& full, const QSize& size, Appearance appearance, qreal drift, qreal ratio);
+    // The next frame of the drift: the whole backdrop moves on.
+    void nextFrame();
     const std::array<QImage, 4>& orbImages(Appearance appearance);
 
     QTimer frameTimer_;
     QElapsedTimer driftClock_;
+    qreal frameDrift_ = 0;
     std::array<QImage, 4> orbCache_;
     bool hasOrbCache_ = false;
     Appearance orbCacheAppearance_ = Appearance::light;

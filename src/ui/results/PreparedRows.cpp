@@ -7,7 +7,7 @@ namespace harborlite {
 void PreparedRows::paint(QPainter& painter, const QRect& area, const ScanItem& item, const QIcon& icon, bool hovering,
                          bool focused, Appearance appearance)
 {
-    const Key key{
+    const RowKey key{
         .id = item.id,
         .content = qHashMulti(0, item.displayName, item.origin.value_or(QString()), item.origin.has_value(),
                               item.detail.value_or(QString()), item.detail.has_value(), item.size, item.requiresReview),

@@ -3,9 +3,9 @@
 #include "engine/models/ScanItem.h"
 #include "paint/Palette.h"
 #include "ui/results/ItemRowPainter.h"
+#include "ui/results/RowKey.h"
 
 #include <QCache>
-#include <QHashFunctions>
 #include <QIcon>
 #include <QRect>
 #include <QSize>
@@ -27,23 +27,9 @@ public:
     void clear() { rows_.clear(); }
 
 private:
-    struct Key {
-        QUuid id;
-        // The texts, the size and the review mark, as one value.
-        size_t content = 0;
-        QSize size;
-
-        bool operator==(const Key&) const = default;
-
-        friend size_t qHash(const Key& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.id, key.content, key.size.width(), key.size.height());
-        }
-    };
-
     // Many screens of rows; each is a few short strings.
     static constexpr qsizetype kMostRows = 2000;
-    QCache<Key, ItemRowPainter::Prepared> rows_{kMostRows};
+    QCache<RowKey, ItemRowPainter::Prepared> rows_{kMostRows};
 };
 
 } // namespace harborlite

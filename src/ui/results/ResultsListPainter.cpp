@@ -7,12 +7,14 @@
 #include "ui/results/RowPainting.h"
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/LayerStack.h"
+#include "ui/theme/ShapedText.h"
 #include "ui/theme/Shapes.h"
 #include "ui/theme/SoftShadow.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace harborlite {
 
@@ -153,40 +156,99 @@ QRect showMoreButton(const QRect& content, const QString& title)
     return QRect(content.center().x() - width / 2, content.top(), width, height);
 }
 
-// A group's header row: box, symbol, title (and subtitle), "Review" pill, count, size and chevron.
-void paintGroup(QPainter& painter, const QRect& area, const ScanGroup& group,
-                const ResultsPresentation::GroupHeader& header, int titleHeight, Appearance appearance, bool focused)
+} // namespace
+
+// A group header as measured for its size: where its parts lie (in a content
+// rectangle at the origin) and its texts shaped, so a repaint only draws them.
+struct PreparedGroupHeader {
+    GroupParts parts;
+    // Empty when the title wraps.
+    ShapedText title;
+    bool titleWraps = false;
+    ShapedText subtitle;
+    ShapedText count;
+    ShapedText size;
+};
+
+namespace {
+
+PreparedGroupHeader prepareGroupHeader(const QSize& size, const ScanGroup& group,
+                                       const ResultsPresentation::GroupHeader& header, int titleHeight)
 {
-    const GroupParts parts = groupParts(area, header, !group.subtitle.isEmpty(), titleHeight);
-    RowPainting::paintBox(painter, parts.box, header.state, appearance, focused);
-    const QRectF symbol(parts.symbol.center().x() + 1 - kGroupSymbolSide / 2,
-                        parts.symbol.center().y() + 1 - kGroupSymbolSide / 2, kGroupSymbolSide, kGroupSymbolSide);
+    PreparedGroupHeader made;
+    made.parts = groupParts(QRect(QPoint(0, 0), size), header, !group.subtitle.isEmpty(), titleHeight);
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    // A title on one line is drawn as drawText lays it out; a wrapped one
+    // is left to drawText, which places its lines.
+    made.titleWraps = titleHeight > QFontMetrics(groupTitleFont()).height()
+        || textWidth(groupTitleFont(), group.title) > made.parts.title.width();
+    if (!made.titleWraps) {
+        made.title = ShapedText(group.title, groupTitleFont(), Qt::AlignLeft | Qt::AlignTop, direction);
+    }
+    if (!made.parts.subtitle.isEmpty()) {
+        made.subtitle = ShapedText(QFontMetrics(TypeStyle::rowDetail())
+                                       .elidedText(group.subtitle, Qt::ElideRight, made.parts.subtitle.width()),
+                                   TypeStyle::rowDetail(), Qt::AlignLeft | Qt::AlignVCenter, direction);
+    }
+    made.count = ShapedText(header.count, countFont(), Qt::AlignCenter, direction);
+    made.size = ShapedText(header.size, groupSizeFont(), Qt::AlignRight | Qt::AlignVCenter, direction);
+    return made;
+}
+
+} // namespace
+
+// A group's header row: box, symbol, title (and subtitle), "Review" pill,
+// count, size and chevron, from its texts as prepared for its size.
+void ResultsListPainter::paintGroup(QPainter& painter, const QRect& area, const ScanGroup& group,
+                                    const ResultsPresentation::GroupHeader& header, int titleHeight,
+                                    Appearance appearance, bool focused) const
+{
+    const RowKey key{
+        .id = group.id,
+        .content =
+            qHashMulti(0, group.title, group.subtitle, header.count, header.size, header.showsReview, titleHeight),
+        .size = area.size(),
+    };
+    const PreparedGroupHeader* prepared = preparedGroups_.object(key);
+    if (prepared == nullptr) {
+        auto made = std::make_unique<PreparedGroupHeader>(prepareGroupHeader(area.size(), group, header, titleHeight));
+        prepared = made.get();
+        preparedGroups_.insert(key, made.release());
+        ++groupsPrepared_;
+    }
+    const QPoint at = area.topLeft();
+    const auto placed = [&](const QRect& part) { return part.translated(at); };
+    const GroupParts& parts = prepared->parts;
+    RowPainting::paintBox(painter, placed(parts.box), header.state, appearance, focused);
+    const QRect symbolPart = placed(parts.symbol);
+    const QRectF symbol(symbolPart.center().x() + 1 - kGroupSymbolSide / 2,
+                        symbolPart.center().y() + 1 - kGroupSymbolSide / 2, kGroupSymbolSide, kGroupSymbolSide);
     Symbols::paint(painter, symbol, group.symbol, Palette::accentDeep().resolve(appearance));
 
-    painter.setFont(groupTitleFont());
     painter.setPen(Palette::ink().resolve(appearance));
-    painter.drawText(QRectF(parts.title), group.title, titleOption());
+    if (prepared->titleWraps) {
+        painter.setFont(groupTitleFont());
+        painter.drawText(QRectF(placed(parts.title)), group.title, titleOption());
+    } else {
+        prepared->title.draw(painter, placed(parts.title));
+    }
     if (!parts.subtitle.isEmpty()) {
-        painter.setFont(TypeStyle::rowDetail());
         painter.setPen(Palette::inkTertiary().resolve(appearance));
-        painter.drawText(parts.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(group.subtitle, Qt::ElideRight, parts.subtitle.width()));
+        prepared->subtitle.draw(painter, placed(parts.subtitle));
     }
     if (header.showsReview) {
-        RowPainting::paintPill(painter, parts.pill, ResultsPresentation::reviewPillText(),
+        RowPainting::paintPill(painter, placed(parts.pill), ResultsPresentation::reviewPillText(),
                                Palette::warning().resolve(appearance), QStringLiteral("hand.raised.fill"));
     }
-    painter.fillPath(Shapes::capsule(parts.count),
+    painter.fillPath(Shapes::capsule(placed(parts.count)),
                      Shapes::faded(Palette::hairline().resolve(appearance), kCountFillOpacity));
-    painter.setFont(countFont());
     painter.setPen(Palette::inkTertiary().resolve(appearance));
-    painter.drawText(parts.count, Qt::AlignCenter, header.count);
+    prepared->count.draw(painter, placed(parts.count));
 
-    painter.setFont(groupSizeFont());
     painter.setPen(Palette::ink().resolve(appearance));
-    painter.drawText(parts.size, Qt::AlignRight | Qt::AlignVCenter, header.size);
+    prepared->size.draw(painter, placed(parts.size));
 
-    const QPointF centre = QRectF(parts.chevron).center();
+    const QPointF centre = QRectF(placed(parts.chevron)).center();
     painter.save();
     painter.translate(centre);
     painter.rotate(group.isExpanded ? 90 : 0);
@@ -194,8 +256,6 @@ void paintGroup(QPainter& painter, const QRect& area, const ScanGroup& group,
                    QStringLiteral("chevron.right"), Palette::inkSecondary().resolve(appearance));
     painter.restore();
 }
-
-} // namespace
 
 ResultsListPainter::ResultsListPainter(ResultsList& list, const ResultsModel& rows, int headerHeight,
                                        std::function<QIcon(const QString&)> iconForFile)
@@ -209,6 +269,12 @@ ResultsListPainter::ResultsListPainter(ResultsList& list, const ResultsModel& ro
 }
 
 ResultsListPainter::~ResultsListPainter() = default;
+
+void ResultsListPainter::forgetPreparedRows()
+{
+    preparedRows_.clear();
+    preparedGroups_.clear();
+}
 
 QRect ResultsListPainter::content(const ResultsModel::Row& row, const QRect& rect) const
 {

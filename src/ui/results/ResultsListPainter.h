@@ -3,8 +3,10 @@
 #include "paint/Palette.h"
 #include "ui/results/PreparedRows.h"
 #include "ui/results/ResultsModel.h"
+#include "ui/results/RowKey.h"
 #include "ui/results/RowTarget.h"
 
+#include <QCache>
 #include <QMargins>
 #include <QStyledItemDelegate>
 
@@ -17,6 +19,7 @@ namespace harborlite {
 
 class ResultsList;
 class SoftShadow;
+struct PreparedGroupHeader;
 
 // The results list's painting and the places of what it paints: the cards
 // under its sections (glass on a soft shadow) and its groups (inner cards),
@@ -57,7 +60,12 @@ public:
     void paintCards(QPainter& painter, const Cards& cards, const QRect& area);
 
     // Forgets every row's measurements (the fonts changed).
-    void forgetPreparedRows() { preparedRows_.clear(); }
+    void forgetPreparedRows();
+
+    // How many group headers have been measured so far: a header is placed
+    // and its texts shaped once for what it shows and its size, then only
+    // drawn on every repaint.
+    int preparedGroupHeaders() const { return groupsPrepared_; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -65,6 +73,9 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    void paintGroup(QPainter& painter, const QRect& area, const ScanGroup& group,
+                    const ResultsPresentation::GroupHeader& header, int titleHeight, Appearance appearance,
+                    bool focused) const;
     // The card's rows from its top (and up from its bottom) its shadow's ends
     // cover; the shadow's rows between are all alike.
     int shadowSplit(const QRect& card) const;
@@ -80,6 +91,10 @@ private:
     std::optional<Appearance> appearance_;
     // Painting a row measures it the first time.
     mutable PreparedRows preparedRows_;
+    // Many screens of group headers.
+    static constexpr qsizetype kMostGroups = 500;
+    mutable QCache<RowKey, PreparedGroupHeader> preparedGroups_{kMostGroups};
+    mutable int groupsPrepared_ = 0;
     // The cards' shadow, blurred once for a short card and drawn in slices
     // around cards of any height (a blur of a tall card would cost a frame).
     std::unique_ptr<SoftShadow> shadow_;
