@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,18 +60,19 @@ QString resolved(const QString& program, const QStringList& searchPath)
 // The executable the process runs, as the kernel names it.
 QString executableOf(const QString& processFolder)
 {
-    QByteArray target(4096, '\0');
-    const ssize_t length = ::readlink(platform::pathBytes(processFolder + QStringLiteral("/exe")).constData(),
-                                      target.data(), std::size_t(target.size()));
-    if (length <= 0 || length >= target.size()) {
+    char target[4096];
+    const ssize_t length =
+        ::readlink(platform::pathBytes(processFolder + QStringLiteral("/exe")).constData(), target, sizeof target);
+    if (length <= 0 || std::size_t(length) >= sizeof target) {
         return {};
     }
-    target.truncate(length);
+    std::string_view path(target, std::size_t(length));
     // A program replaced on disk while it runs.
-    if (target.endsWith(" (deleted)")) {
-        target.chop(10);
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.substr(path.size() - deleted.size()) == deleted) {
+        path.remove_suffix(deleted.size());
     }
-    return platform::pathText(target);
+    return platform::pathText(path);
 }
 
 // The application id of a process inside a Flatpak sandbox, which finds its
