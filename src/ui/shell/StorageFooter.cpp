@@ -149,16 +149,21 @@ void StorageFooter::paintEvent(QPaintEvent* event)
     }
 
     if (dirty.intersects(at.caption.toAlignedRect())) {
-        // Cut only when the caption or the room for it changed.
+        // Cut only when the caption or the room for it changed, and only
+        // when the whole caption does not fit.
         const QString caption = figures_.caption();
         const int width = static_cast<int>(at.caption.width());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter;
         if (caption != captionSource_ || width != captionWidth_) {
             captionSource_ = caption;
             captionWidth_ = width;
-            shownCaption_ = QFontMetrics(captionFont()).elidedText(caption, Qt::ElideRight, width);
+            if (shaped(caption_, caption, captionFont(), flags).naturalWidth() > width) {
+                shaped(caption_, QFontMetrics(captionFont()).elidedText(caption, Qt::ElideRight, width), captionFont(),
+                       flags);
+            }
         }
         painter.setPen(Palette::inkTertiary().resolve(appearance));
-        shaped(caption_, shownCaption_, captionFont(), Qt::AlignLeft | Qt::AlignVCenter).draw(painter, at.caption);
+        caption_->draw(painter, at.caption);
     }
 }
 

@@ -67,10 +67,9 @@ private:
     std::optional<ShapedText> label_;
     std::optional<ShapedText> percent_;
     std::optional<ShapedText> caption_;
-    // The caption cut to the width it was cut for.
+    // The caption and the width `caption_` was made for.
     QString captionSource_;
     int captionWidth_ = -1;
-    QString shownCaption_;
     int textShapings_ = 0;
 };
 
