@@ -70,7 +70,8 @@ ModelEngine ModelEngine::real()
         auto metrics = std::make_shared<SystemMetrics>();
         return Sampler([metrics] { return metrics->snapshot(); });
     };
-    engine.topProcesses = [](int limit) { return ProcessService().topProcesses(limit); };
+    // One service for every sample, so the desktop's entries are read once.
+    engine.topProcesses = [service = ProcessService()](int limit) { return service.topProcesses(limit); };
     engine.quit = [](const RunningProcess& process, bool force) {
         // The process was sampled moments ago: only the checks run here, not
         // another reading of the desktop's applications.

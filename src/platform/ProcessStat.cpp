@@ -19,21 +19,31 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text)
     ProcessStat stat;
     stat.command = text.substr(open + 1, close - open - 1);
     text.remove_prefix(close + 1);
-    std::string_view rest = nextLine(text);
-    // Field 3 onwards; field n is at index n - 3.
+    const std::string_view rest = nextLine(text);
+    // Field 3 onwards; field n is at index n - 3. Read for every process
+    // twice a sample: the words are found by a plain scan.
+    const char* at = rest.data();
+    const char* const end = at + rest.size();
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     for (int index = 0; index <= 21; ++index) {
-        const std::string_view word = nextWord(rest);
-        if (word.empty()) {
+        while (at != end && isBlank(*at)) {
+            ++at;
+        }
+        const char* const start = at;
+        while (at != end && !isBlank(*at)) {
+            ++at;
+        }
+        if (start == at) {
             return std::nullopt;
         }
         if (index == 0) {
-            stat.state = word.front();
+            stat.state = *start;
             continue;
         }
         if (index != 6 && index != 11 && index != 12 && index != 19 && index != 21) {
             continue;
         }
-        const std::optional<quint64> value = toUnsigned(word);
+        const std::optional<quint64> value = toUnsigned({start, std::size_t(at - start)});
         if (!value) {
             return std::nullopt;
         }

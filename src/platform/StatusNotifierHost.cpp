@@ -6,7 +6,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
+
+#include <utility>
 
 namespace harborlite::platform {
 
@@ -28,6 +31,15 @@ StatusNotifierHost::StatusNotifierHost(const QString& busAddress, QObject* paren
         state_ = State::absent;
         return;
     }
+    const QString service = QString::fromLatin1(StatusNotifierItem::kWatcherService);
+    auto* watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &StatusNotifierHost::probe);
+    QDBusConnection watched = bus;
+    for (const char* name : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+        watched.connect(service, QString::fromLatin1(StatusNotifierItem::kWatcherPath),
+                        QString::fromLatin1(StatusNotifierItem::kWatcherInterface), QString::fromLatin1(name), this,
+                        SLOT(probe()));
+    }
     probe();
 }
 
@@ -39,7 +51,12 @@ StatusNotifierHost::~StatusNotifierHost()
 void StatusNotifierHost::probe()
 {
     QDBusConnection bus(connectionName_);
-    if (asking_ || !bus.isConnected()) {
+    if (!bus.isConnected()) {
+        return;
+    }
+    // The answer on its way may tell of the watcher before the change.
+    if (asking_) {
+        askAgain_ = true;
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -48,11 +65,16 @@ void StatusNotifierHost::probe()
     call << QString::fromLatin1(StatusNotifierItem::kWatcherInterface)
          << QStringLiteral("IsStatusNotifierHostRegistered");
     asking_ = true;
+    ++questions_;
     // Without a watcher on the bus the bus itself answers at once with an error.
     auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds), this);
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         asking_ = false;
+        if (std::exchange(askAgain_, false)) {
+            probe();
+            return;
+        }
         const QDBusPendingReply<QDBusVariant> reply = *finished;
         settle(!reply.isError() && reply.value().variant().toBool() ? State::present : State::absent);
     });

@@ -7,8 +7,10 @@ namespace harborlite::platform {
 
 // Whether the desktop shows StatusNotifierItem icons: a watcher is on the bus
 // and says a host has registered with it (the test Qt's own tray makes too).
-// Asking never blocks: `probe()` sends the question and the answer arrives
-// with `changed()` when it differs from the last.
+// The answer is followed, never asked on a timer: the question is sent again
+// when a watcher comes or goes on the bus or says a host registered or
+// unregistered. Asking never blocks: the answer arrives with `changed()`
+// when it differs from the last.
 class StatusNotifierHost : public QObject {
     Q_OBJECT
 
@@ -26,11 +28,15 @@ public:
     ~StatusNotifierHost() override;
 
     State state() const { return state_; }
-    // Asks again, unless a question is still on its way.
-    void probe();
+    // How many times the watcher was asked.
+    int questions() const { return questions_; }
 
 signals:
     void changed();
+
+private slots:
+    // Asks again; a question still on its way is followed by another.
+    void probe();
 
 private:
     void settle(State state);
@@ -38,6 +44,8 @@ private:
     QString connectionName_;
     State state_ = State::unknown;
     bool asking_ = false;
+    bool askAgain_ = false;
+    int questions_ = 0;
 };
 
 } // namespace harborlite::platform

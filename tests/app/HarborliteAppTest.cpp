@@ -1,5 +1,6 @@
 #include "app/HarborliteApp.h"
 
+#include "support/FakeXEmbedTray.h"
 #include "ui/WindowFixture.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/theme/MenuStyle.h"
@@ -24,7 +25,7 @@ namespace {
 class HarborliteAppTest : public testing::Test {
 protected:
     test::WindowFixture fixture;
-    bool trayAvailable = false;
+    std::shared_ptr<test::FakeXEmbedTray> embedded = std::make_shared<test::FakeXEmbedTray>(false);
 
     std::unique_ptr<HarborliteApp> makeApp()
     {
@@ -32,7 +33,7 @@ protected:
         setup.model = fixture.setup();
         setup.root.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
         setup.root.bannerWait = [](QObject*, std::function<void()>) {};
-        setup.tray = {[this] { return trayAvailable; }, std::nullopt};
+        setup.tray = {embedded, std::nullopt};
         return std::make_unique<HarborliteApp>(fixture.defaults, std::move(setup));
     }
 };
@@ -140,7 +141,7 @@ TEST_F(HarborliteAppTest, TrayItemFollowsThePreferenceWhereATrayExists)
         EXPECT_EQ(fixture.defaults.values().value(key), QJsonValue(true));
         EXPECT_EQ(fixture.defaults.writes().count(key), 3);
     }
-    trayAvailable = true;
+    embedded->setPresent(true);
     auto app = makeApp();
     EXPECT_TRUE(app->tray()->isInserted());
     app->model().settings().setShowMenuBarMonitor(false);
@@ -177,7 +178,7 @@ TEST_F(HarborliteAppTest, ApplicationAppearanceFollowsTheTheme)
 TEST_F(HarborliteAppTest, ClosingTheWindowQuitsWithoutATrayOrWithTheMonitorOff)
 {
     fixture.defaults.setValue(QStringLiteral("QuorvaneKit.update.automaticallyChecks"), false);
-    trayAvailable = true;
+    embedded->setPresent(true);
     auto app = makeApp();
     app->showWindow();
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
@@ -185,8 +186,7 @@ TEST_F(HarborliteAppTest, ClosingTheWindowQuitsWithoutATrayOrWithTheMonitorOff)
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     app->model().settings().setShowMenuBarMonitor(true);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-    trayAvailable = false;
-    app->tray()->refresh();
+    embedded->setPresent(false);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     // The window stayed on screen: nothing else changes.
     EXPECT_TRUE(app->window()->isVisible());
@@ -197,7 +197,7 @@ TEST_F(HarborliteAppTest, ClosingTheWindowQuitsWithoutATrayOrWithTheMonitorOff)
 TEST_F(HarborliteAppTest, ATrayGoingAwayWhileTheWindowIsClosedBringsTheWindowBack)
 {
     fixture.defaults.setValue(QStringLiteral("QuorvaneKit.update.automaticallyChecks"), false);
-    trayAvailable = true;
+    embedded->setPresent(true);
     auto app = makeApp();
     app->showWindow();
     app->window()->close();
@@ -205,8 +205,7 @@ TEST_F(HarborliteAppTest, ATrayGoingAwayWhileTheWindowIsClosedBringsTheWindowBac
     app->tray()->togglePanel();
     ASSERT_TRUE(app->tray()->isPanelOpen());
 
-    trayAvailable = false;
-    app->tray()->refresh();
+    embedded->setPresent(false);
     EXPECT_FALSE(app->tray()->isInserted());
     EXPECT_TRUE(app->tray()->isPanelOpen());
     EXPECT_FALSE(app->window()->isVisible());

@@ -147,3 +147,44 @@ TEST_F(DesktopApplicationsTest, TheStandardFoldersFollowTheDataHomeAndTheDataFol
     EXPECT_TRUE(standard.entryFolders.first().endsWith("/applications"));
     EXPECT_EQ(fallback.entryFolders.mid(1), (QStringList{"/usr/local/share/applications", "/usr/share/applications"}));
 }
+
+// The process list asks every few seconds: unchanged entries are not read
+// again, and a changed folder has only its new or changed files read.
+TEST_F(DesktopApplicationsTest, EntriesAreReadOnceUntilTheirFolderChanges)
+{
+    process(100, editor);
+    const DesktopApplications reader = applications();
+    ASSERT_EQ(pids(reader.running({100})), (QList<qint32>{100}));
+    const int firstReads = reader.entriesRead();
+    // Every .desktop file of both folders but the link that loops.
+    EXPECT_EQ(firstReads, 10);
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(reader.running({100}).value(0).localizedName, QStringLiteral("Editor"));
+    }
+    EXPECT_EQ(reader.entriesRead(), firstReads);
+
+    // A new entry, written beside and renamed in as installers do, hides the
+    // system's one for the same program under its own name.
+    tree.file("apps/user/new.tmp", entry("Writer", "editor"));
+    ASSERT_TRUE(QFile::rename(tree.path("apps/user/new.tmp"), tree.path("apps/user/editor.desktop")));
+    const QList<ProcessService::Application> renamed = reader.running({100});
+    ASSERT_EQ(pids(renamed), (QList<qint32>{100}));
+    EXPECT_EQ(renamed[0].localizedName, QStringLiteral("Writer"));
+    EXPECT_EQ(reader.entriesRead(), firstReads + 1);
+
+    // An entry taken away is forgotten without reading anything.
+    ASSERT_TRUE(QFile::remove(tree.path("apps/user/editor.desktop")));
+    EXPECT_EQ(reader.running({100}).value(0).localizedName, QStringLiteral("Editor"));
+    EXPECT_EQ(reader.entriesRead(), firstReads + 1);
+}
+
+TEST_F(DesktopApplicationsTest, AnotherUsersProcessIsPassedOverBeforeItsProgramIsLookedAt)
+{
+    process(300, editor, 0);
+    tree.file("proc/300/root/.flatpak-info", "[Application]\nname=org.example.Paint\n");
+    process(301, editor, 1001);
+    process(302, editor);
+    const DesktopApplications reader = applications();
+    EXPECT_EQ(pids(reader.running({300, 301, 302})), (QList<qint32>{302}));
+    EXPECT_EQ(reader.programsLookedAt(), 1);
+}

@@ -146,17 +146,19 @@ TEST_F(StatusNotifierItemTest, AHostIsThereOnlyWhenAWatcherSaysOneRegistered)
     test::waitFor([&] { return answered(probe); });
     EXPECT_EQ(probe.state(), StatusNotifierHost::State::absent);
 
+    // Nothing is asked again until the watcher says something changed.
+    EXPECT_EQ(probe.questions(), 1);
     host->setHostRegistered(true);
-    test::waitFor([&] {
-        probe.probe();
-        return probe.state() == StatusNotifierHost::State::present;
-    });
+    test::waitFor([&] { return probe.state() == StatusNotifierHost::State::present; });
+    host->setHostRegistered(false);
+    test::waitFor([&] { return probe.state() == StatusNotifierHost::State::absent; });
+    host->setHostRegistered(true);
+    test::waitFor([&] { return probe.state() == StatusNotifierHost::State::present; });
+    // The watcher leaves the bus.
     host->stop();
-    test::waitFor([&] {
-        probe.probe();
-        return probe.state() == StatusNotifierHost::State::absent;
-    });
-    EXPECT_EQ(changed, 3);
+    test::waitFor([&] { return probe.state() == StatusNotifierHost::State::absent; });
+    EXPECT_EQ(changed, 5);
+    EXPECT_EQ(probe.questions(), 5);
 }
 
 TEST(StatusNotifierHost, WithoutABusNoHostIsThere)

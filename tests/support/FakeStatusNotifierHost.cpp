@@ -75,6 +75,15 @@ void FakeStatusNotifierHost::stop()
     QDBusConnection::disconnectFromBus(connectionName_);
 }
 
+void FakeStatusNotifierHost::setHostRegistered(bool registered)
+{
+    hostRegistered_ = registered;
+    connection().send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                 QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                 registered ? QStringLiteral("StatusNotifierHostRegistered")
+                                                            : QStringLiteral("StatusNotifierHostUnregistered")));
+}
+
 void FakeStatusNotifierHost::addItem(const QString& service)
 {
     items_.append(service);

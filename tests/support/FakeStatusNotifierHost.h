@@ -26,7 +26,8 @@ public:
     // Leaves the bus, as a desktop shell that ends.
     void stop();
     // What the watcher answers when asked whether a host is registered.
-    void setHostRegistered(bool registered) { hostRegistered_ = registered; }
+    // Says so on the bus as a watcher does, once started.
+    void setHostRegistered(bool registered);
     bool isHostRegistered() const { return hostRegistered_; }
 
     // The services registered with the watcher since it started, in order.

@@ -1,4 +1,5 @@
 #include "TrayFixture.h"
+#include "support/FakeXEmbedTray.h"
 #include "ui/monitor/WidgetsView.h"
 #include "ui/tray/MenuBarPanel.h"
 #include "ui/tray/TrayItem.h"
@@ -45,7 +46,7 @@ TEST(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow)
 {
     test::TrayFixture fixture;
     AppModel& model = fixture.makeTrayedModel();
-    TrayItem tray(model, {[] { return true; }, std::nullopt}, {});
+    TrayItem tray(model, {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
     ASSERT_TRUE(tray.isInserted());
     MenuBarPanel panel(model, {});
     WidgetsView widgets(model);

@@ -6,6 +6,8 @@
 #include "ui/components/LayoutFence.h"
 #include "ui/components/OverhangSlot.h"
 #include "ui/components/RepeatingTask.h"
+#include "ui/components/RoleLabel.h"
+#include "ui/theme/TypeStyle.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -187,4 +189,59 @@ TEST(GlassCompatButton, ASmallSymbolMakesANarrowerButton)
     EXPECT_EQ(small.symbolSide(), 9);
     EXPECT_EQ(standard.symbolSide(), GlassCompatButton::kSymbolSide);
     EXPECT_EQ(standard.sizeHint().width() - small.sizeHint().width(), 4);
+}
+
+// A live value gets a new text at every sample: its label measures it once
+// for all its hints, to the same sizes QLabel gives.
+TEST(RoleLabel, MeasuresANewTextOnceToQLabelsSizes)
+{
+    const QStringList texts{QString(),
+                            QStringLiteral("42%"),
+                            QStringLiteral("Sampling processes\u2026"),
+                            QStringLiteral("a\tb"),
+                            QStringLiteral("two\nlines"),
+                            QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),
+                            QStringLiteral("&File")};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                        Qt::AlignCenter, Qt::AlignRight | Qt::AlignTop};
+    const QFont fonts[] = {TypeStyle::font(11, QFont::Medium), TypeStyle::font(20, QFont::Bold)};
+    for (const QString& text : texts) {
+        for (const Qt::Alignment alignment : alignments) {
+            for (const QFont& font : fonts) {
+                for (const bool framed : {false, true}) {
+                    SCOPED_TRACE(text.toStdString() + " " + std::to_string(int(alignment)) + " "
+                                 + std::to_string(font.pointSizeF()) + (framed ? " with margins" : ""));
+                    RoleLabel role(text, Palette::ink(), font);
+                    QLabel plain(text);
+                    plain.setFont(font);
+                    plain.setTextFormat(Qt::PlainText);
+                    for (QLabel* label : {static_cast<QLabel*>(&role), &plain}) {
+                        label->setAlignment(alignment);
+                        if (framed) {
+                            label->setContentsMargins(3, 1, 5, 2);
+                            label->setMinimumWidth(60);
+                        }
+                    }
+                    EXPECT_EQ(role.sizeHint(), plain.sizeHint());
+                    EXPECT_EQ(role.minimumSizeHint(), plain.minimumSizeHint());
+                }
+            }
+        }
+    }
+
+    RoleLabel value(QStringLiteral("42%"), Palette::ink(), TypeStyle::font(13, QFont::DemiBold));
+    value.sizeHint();
+    const int measured = value.measurements();
+    value.setText(QStringLiteral("43%"));
+    value.sizeHint();
+    value.minimumSizeHint();
+    value.sizeHint();
+    EXPECT_EQ(value.measurements(), measured + 1);
+    // Wrapped text is QLabel's own to measure.
+    value.setWordWrap(true);
+    QLabel wrapped(QStringLiteral("43%"));
+    wrapped.setFont(value.font());
+    wrapped.setWordWrap(true);
+    EXPECT_EQ(value.sizeHint(), wrapped.sizeHint());
+    EXPECT_EQ(value.measurements(), measured + 1);
 }

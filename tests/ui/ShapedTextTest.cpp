@@ -1,6 +1,7 @@
 #include "ui/theme/ShapedText.h"
 #include "ui/theme/TypeStyle.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -65,5 +66,16 @@ TEST(ShapedText, DrawsWhatDrawTextDraws)
                 }
             }
         }
+    }
+}
+
+// A caption is cut only when it does not fit: its width is the one Qt measures.
+TEST(ShapedText, ItsWidthIsTheTextsAdvance)
+{
+    const QFont font = TypeStyle::font(10, QFont::Normal);
+    for (const QString& text : {QStringLiteral("50.68 GB free of 270.55 GB"), QStringLiteral("a\tb"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_NEAR(ShapedText(text, font, Qt::AlignLeft).naturalWidth(), QFontMetricsF(font).horizontalAdvance(text),
+                    0.01);
     }
 }

@@ -8,6 +8,7 @@
 #include "ui/theme/TypeStyle.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,41 @@ TEST(Sidebar, FooterFiguresFollowTheDisk)
     EXPECT_EQ(StorageFooter::fillWidth(180, 0), 4);
     EXPECT_EQ(StorageFooter::fillWidth(180, 1), 180);
     EXPECT_EQ(StorageFooter::fillWidth(200, 0.5), 100);
+}
+
+// The footer repaints whenever the free space moves; a text is shaped again
+// only when it changes.
+TEST(Sidebar, FooterShapesATextOnlyWhenItChanges)
+{
+    const qint64 gb = 1'000'000'000;
+    StorageFooter footer;
+    footer.resize(200, footer.sizeHint().height());
+    QImage picture(footer.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            footer.render(&picture);
+        }
+    };
+    footer.setDisk(gb, 4 * gb);
+    paint(3);
+    // The title, the percentage and the caption.
+    EXPECT_EQ(footer.textShapings(), 3);
+    footer.setDisk(gb, 4 * gb);
+    paint(2);
+    EXPECT_EQ(footer.textShapings(), 3);
+
+    // Less free space: the title stays as it was shaped.
+    footer.setDisk(gb / 2, 4 * gb);
+    paint(2);
+    EXPECT_EQ(footer.textShapings(), 5);
+    // More room for a caption that already fit shapes nothing.
+    footer.resize(240, footer.height());
+    paint(1);
+    EXPECT_EQ(footer.textShapings(), 5);
+    // Too little room cuts the caption, shaped once more.
+    footer.resize(110, footer.height());
+    paint(2);
+    EXPECT_EQ(footer.textShapings(), 6);
 }
 
 TEST(Sidebar, ListsTheSectionsUpperCasedWithTheirRoutes)

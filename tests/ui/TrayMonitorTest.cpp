@@ -1,5 +1,6 @@
 #include "TrayFixture.h"
 #include "shared/Formatting.h"
+#include "support/FakeXEmbedTray.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/PlainSymbolButton.h"
 #include "ui/components/RoleLabel.h"
@@ -57,7 +58,7 @@ std::vector<double> ramp(int count)
 class TrayTest : public testing::Test {
 protected:
     test::TrayFixture fixture;
-    bool trayAvailable = true;
+    std::shared_ptr<test::FakeXEmbedTray> embedded = std::make_shared<test::FakeXEmbedTray>(true);
 
     TrayTest() { fixture.makeTrayedModel(); }
 
@@ -65,8 +66,7 @@ protected:
 
     std::unique_ptr<TrayItem> makeTray(QList<MaintenanceTask> tasks = someTasks())
     {
-        return std::make_unique<TrayItem>(model(), TrayHosts{[this] { return trayAvailable; }, std::nullopt},
-                                          std::move(tasks));
+        return std::make_unique<TrayItem>(model(), TrayHosts{embedded, std::nullopt}, std::move(tasks));
     }
 
     std::unique_ptr<MenuBarPanel> makePanel(QList<MaintenanceTask> tasks = someTasks())
@@ -448,8 +448,7 @@ TEST_F(TrayTest, ATrayThatGoesWhileThePanelIsOpenLeavesThePanelUntilDismissed)
     ASSERT_TRUE(tray->isPanelOpen());
     QSignalSpy changed(tray.get(), &TrayItem::insertedChanged);
     QSignalSpy closed(tray.get(), &TrayItem::panelClosed);
-    trayAvailable = false;
-    tray->refresh();
+    embedded->setPresent(false);
     EXPECT_FALSE(tray->isInserted());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(tray->isPanelOpen());
@@ -462,24 +461,28 @@ TEST_F(TrayTest, ATrayThatGoesWhileThePanelIsOpenLeavesThePanelUntilDismissed)
     EXPECT_FALSE(tray->isPanelOpen());
 
     // A tray that starts later gets the icon back.
-    trayAvailable = true;
-    tray->refresh();
+    embedded->setPresent(true);
     EXPECT_TRUE(tray->isInserted());
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(TrayTest, TheTrayIsLookedForAgainWhileThePreferenceIsOn)
+// Trays are followed as they say they come and go, never looked for on a timer.
+TEST_F(TrayTest, TheItemFollowsTheTrayAsItComesAndGoes)
 {
-    trayAvailable = false;
+    embedded->setPresent(false);
     auto tray = makeTray();
     EXPECT_FALSE(tray->isInserted());
-    const QTimer* check = &tray->trayCheck();
-    EXPECT_TRUE(check->isActive());
-    EXPECT_EQ(check->interval(), TrayItem::kTrayCheckMilliseconds);
-    trayAvailable = true;
     QSignalSpy changed(tray.get(), &TrayItem::insertedChanged);
-    ASSERT_TRUE(changed.wait(10 * TrayItem::kTrayCheckMilliseconds));
+    embedded->setPresent(true);
     EXPECT_TRUE(tray->isInserted());
+    embedded->setPresent(false);
+    EXPECT_FALSE(tray->isInserted());
+    EXPECT_EQ(changed.count(), 2);
+
+    // With the preference off a tray that starts gets nothing.
     model().settings().setShowMenuBarMonitor(false);
-    EXPECT_FALSE(check->isActive());
+    embedded->setPresent(true);
+    EXPECT_FALSE(tray->isInserted());
+    model().settings().setShowMenuBarMonitor(true);
+    EXPECT_TRUE(tray->isInserted());
 }

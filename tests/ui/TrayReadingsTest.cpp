@@ -2,6 +2,7 @@
 #include "platform/StatusNotifierItem.h"
 #include "platform/XdgConfigHome.h"
 #include "support/FakeStatusNotifierHost.h"
+#include "support/FakeXEmbedTray.h"
 #include "support/PrivateBus.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/tray/MenuBarLabel.h"
@@ -157,7 +158,7 @@ TEST_F(TrayReadingsTest, TheEmbeddedIconDrawsTheChosenReadingsAndOnlyAgainWhenAB
 {
     model().settings().setMenuBar({cpu, memory});
     fixture.sampleSystem(sampleOf(0.42, 8'000'000'000));
-    TrayItem tray(model(), {[] { return true; }, std::nullopt}, {});
+    TrayItem tray(model(), {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
     ASSERT_EQ(tray.form(), TrayItem::Form::embedded);
     EXPECT_EQ(tray.drawnLevels(), (std::vector<int>{7, 8}));
     EXPECT_EQ(tray.iconDraws(), 1);
@@ -219,8 +220,8 @@ protected:
     // The item once the host knows it; Qt's tray is there too, and loses.
     std::unique_ptr<TrayItem> makeTray()
     {
-        auto tray = std::make_unique<TrayItem>(model(), TrayHosts{[] { return true; }, bus.address()},
-                                               QList<MaintenanceTask>{});
+        auto tray = std::make_unique<TrayItem>(
+            model(), TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), bus.address()}, QList<MaintenanceTask>{});
         test::waitFor([&] { return tray->form() == TrayItem::Form::statusNotifier; });
         EXPECT_EQ(tray->icon(), nullptr);
         test::waitFor([&] { return host->items().contains(tray->statusNotifierItem()->serviceName()); });

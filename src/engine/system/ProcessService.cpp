@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,7 +127,9 @@ double sleepThroughPause()
 
 ProcessService::ApplicationList ProcessService::desktopApplications()
 {
-    return [](const QList<qint32>& pids) { return DesktopApplications().running(pids); };
+    // One reader for the service's life, so its entries are read once.
+    auto applications = std::make_shared<const DesktopApplications>();
+    return [applications](const QList<qint32>& pids) { return applications->running(pids); };
 }
 
 ProcessService::ProcessService(ApplicationList applications, Pause pause, platform::RunningApplications running)

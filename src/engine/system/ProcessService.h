@@ -13,8 +13,8 @@ namespace harborlite {
 
 // The processes using the most processor time right now, from two readings of
 // /proc/<pid>/stat under the proc root (platform::procRoot) a moment apart:
-// the kernel's own lifetime average says nothing about "now". It keeps nothing
-// between calls.
+// the kernel's own lifetime average says nothing about "now". Between calls it
+// keeps only what its application list keeps (the desktop's entries).
 class ProcessService {
 public:
     // A running application known to the desktop.
@@ -28,7 +28,8 @@ public:
     // Waits between the two readings and answers the seconds that passed.
     using Pause = std::function<double()>;
 
-    // The desktop's applications among the processes (DesktopApplications).
+    // The desktop's applications among the processes (DesktopApplications),
+    // whose entries the list keeps for as long as it lives.
     static ApplicationList desktopApplications();
 
     // An empty application list makes no process an application. The

@@ -6,7 +6,9 @@
 #include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -67,8 +69,44 @@ void StorageFooter::setDisk(qint64 free, qint64 total)
     if (next == figures_) {
         return;
     }
+    const Places at = places();
+    const QRectF header = next.percentText != figures_.percentText ? at.header : QRectF();
+    const QRectF track = next.fraction != figures_.fraction ? at.track : QRectF();
+    const QRectF caption = next.caption() != figures_.caption() ? at.caption : QRectF();
     figures_ = std::move(next);
-    update();
+    update(header.united(track).united(caption).toAlignedRect());
+}
+
+void StorageFooter::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+        label_.reset();
+        percent_.reset();
+        caption_.reset();
+        captionWidth_ = -1;
+    }
+    QWidget::changeEvent(event);
+}
+
+StorageFooter::Places StorageFooter::places() const
+{
+    const QRectF content = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const int header = std::max(QFontMetrics(labelFont()).height(), QFontMetrics(percentFont()).height());
+    const QRectF headerRect(content.left(), content.top(), content.width(), header);
+    const QRectF track(content.left(), headerRect.bottom() + kSpacing, content.width(), kBarHeight);
+    const QRectF caption(content.left(), track.bottom() + kSpacing, content.width(),
+                         QFontMetrics(captionFont()).height());
+    return {headerRect, track, caption};
+}
+
+const ShapedText& StorageFooter::shaped(std::optional<ShapedText>& kept, const QString& text, const QFont& font,
+                                        int flags)
+{
+    if (!kept || kept->text() != text) {
+        kept = ShapedText(text, font, flags);
+        ++textShapings_;
+    }
+    return *kept;
 }
 
 QSize StorageFooter::sizeHint() const
@@ -84,7 +122,7 @@ QSize StorageFooter::minimumSizeHint() const
     return {2 * kPadding + 60, sizeHint().height()};
 }
 
-void StorageFooter::paintEvent(QPaintEvent*)
+void StorageFooter::paintEvent(QPaintEvent* event)
 {
     const Appearance appearance = Palette::appearance(this);
     QPainter painter(this);
@@ -92,32 +130,41 @@ void StorageFooter::paintEvent(QPaintEvent*)
     const QRectF card = rect();
     GlassSurface::paint(painter, card, kCornerRadius, appearance);
 
-    const QRectF content = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    const QFontMetrics labelMetrics(labelFont());
-    const QFontMetrics percentMetrics(percentFont());
-    const int header = std::max(labelMetrics.height(), percentMetrics.height());
-    const QRectF headerRect(content.left(), content.top(), content.width(), header);
-    painter.setFont(labelFont());
-    painter.setPen(Palette::inkSecondary().resolve(appearance));
-    painter.drawText(headerRect, Qt::AlignLeft | Qt::AlignVCenter, tr("Storage"));
+    const Places at = places();
+    const QRect dirty = event->rect();
 
-    painter.setFont(percentFont());
-    painter.setPen(Palette::accentDeep().resolve(appearance));
-    painter.drawText(headerRect, Qt::AlignRight | Qt::AlignVCenter, figures_.percentText);
+    if (dirty.intersects(at.header.toAlignedRect())) {
+        painter.setPen(Palette::inkSecondary().resolve(appearance));
+        shaped(label_, tr("Storage"), labelFont(), Qt::AlignLeft | Qt::AlignVCenter).draw(painter, at.header);
+        painter.setPen(Palette::accentDeep().resolve(appearance));
+        shaped(percent_, figures_.percentText, percentFont(), Qt::AlignRight | Qt::AlignVCenter)
+            .draw(painter, at.header);
+    }
 
-    const QRectF track(content.left(), headerRect.bottom() + kSpacing, content.width(), kBarHeight);
-    painter.fillPath(Shapes::capsule(track), Palette::hairline().resolve(appearance));
-    const QRectF fill(track.left(), track.top(), std::min(track.width(), fillWidth(track.width(), figures_.fraction)),
-                      kBarHeight);
-    painter.fillPath(Shapes::capsule(fill), Palette::accentGradient(fill, appearance));
+    if (dirty.intersects(at.track.toAlignedRect())) {
+        painter.fillPath(Shapes::capsule(at.track), Palette::hairline().resolve(appearance));
+        const QRectF fill(at.track.left(), at.track.top(),
+                          std::min(at.track.width(), fillWidth(at.track.width(), figures_.fraction)), kBarHeight);
+        painter.fillPath(Shapes::capsule(fill), Palette::accentGradient(fill, appearance));
+    }
 
-    const QRectF captionRect(content.left(), track.bottom() + kSpacing, content.width(),
-                             QFontMetrics(captionFont()).height());
-    painter.setFont(captionFont());
-    painter.setPen(Palette::inkTertiary().resolve(appearance));
-    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(captionFont())
-                         .elidedText(figures_.caption(), Qt::ElideRight, static_cast<int>(captionRect.width())));
+    if (dirty.intersects(at.caption.toAlignedRect())) {
+        // Cut only when the caption or the room for it changed, and only
+        // when the whole caption does not fit.
+        const QString caption = figures_.caption();
+        const int width = static_cast<int>(at.caption.width());
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+        if (caption != captionSource_ || width != captionWidth_) {
+            captionSource_ = caption;
+            captionWidth_ = width;
+            if (shaped(caption_, caption, captionFont(), flags).naturalWidth() > width) {
+                shaped(caption_, QFontMetrics(captionFont()).elidedText(caption, Qt::ElideRight, width), captionFont(),
+                       flags);
+            }
+        }
+        painter.setPen(Palette::inkTertiary().resolve(appearance));
+        caption_->draw(painter, at.caption);
+    }
 }
 
 } // namespace harborlite

@@ -80,6 +80,14 @@ ShapedText::ShapedText(const QString& text, const QFont& font, int flags, Qt::La
     }
 }
 
+qreal ShapedText::naturalWidth() const
+{
+    if (text_.isEmpty()) {
+        return 0;
+    }
+    return layout_ ? layout_->lineAt(0).naturalTextWidth() : QFontMetricsF(font_).horizontalAdvance(text_);
+}
+
 void ShapedText::draw(QPainter& painter, const QRectF& rect) const
 {
     if (text_.isEmpty()) {

@@ -28,6 +28,9 @@ public:
     // Draws the text within `rect` with the painter's pen.
     void draw(QPainter& painter, const QRectF& rect) const;
 
+    // The width the text takes when drawn.
+    qreal naturalWidth() const;
+
     const QString& text() const { return text_; }
     const QFont& font() const { return font_; }
     int flags() const { return flags_; }

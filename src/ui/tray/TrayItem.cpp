@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "platform/StatusNotifierHost.h"
 #include "platform/StatusNotifierItem.h"
+#include "platform/XEmbedTray.h"
 #include "platform/XdgConfigHome.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/shell/BrandIcon.h"
@@ -10,6 +11,7 @@
 #include "ui/tray/ReadingBars.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QtEndian>
 
@@ -51,7 +53,12 @@ QList<platform::StatusNotifierIcon> statusNotifierIcons(const std::optional<std:
 
 TrayHosts TrayHosts::desktop()
 {
-    return {[] { return QSystemTrayIcon::isSystemTrayAvailable(); }, QString()};
+    // Qt's icon embeds itself only on X; the display is the one Qt chose.
+    std::shared_ptr<platform::XEmbedTray> embedded;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        embedded = std::make_shared<platform::XEmbedTray>(QString());
+    }
+    return {std::move(embedded), QString()};
 }
 
 bool TrayItem::showsLabels(const QStringList& desktops)
@@ -72,14 +79,9 @@ TrayItem::TrayItem(AppModel& model, TrayHosts hosts, QList<MaintenanceTask> task
         host_ = std::make_unique<platform::StatusNotifierHost>(*hosts_.statusNotifierBus);
         connect(host_.get(), &platform::StatusNotifierHost::changed, this, &TrayItem::refresh);
     }
-    trayCheck_.setInterval(kTrayCheckMilliseconds);
-    trayCheck_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&trayCheck_, &QTimer::timeout, this, [this] {
-        if (host_) {
-            host_->probe();
-        }
-        refresh();
-    });
+    if (hosts_.embedded) {
+        connect(hosts_.embedded.get(), &platform::XEmbedTray::changed, this, &TrayItem::refresh);
+    }
     const auto requestReadings = [this] {
         if (isInserted()) {
             readingsRefresher_.request();
@@ -126,25 +128,29 @@ TrayItem::Form TrayItem::wantedForm() const
     if (host_ && host_->state() == platform::StatusNotifierHost::State::present) {
         return Form::statusNotifier;
     }
-    return hosts_.embedded && hosts_.embedded() ? Form::embedded : Form::none;
+    return hasEmbeddedTray() ? Form::embedded : Form::none;
+}
+
+bool TrayItem::hasEmbeddedTray() const
+{
+    return hosts_.embedded && hosts_.embedded->state() == platform::XEmbedTray::State::present;
 }
 
 void TrayItem::refresh()
 {
     const bool wanted = model_.settings().showMenuBarMonitor();
-    // The tray is looked for while the preference asks for the item.
-    if (wanted != trayCheck_.isActive()) {
-        wanted ? trayCheck_.start() : trayCheck_.stop();
-    }
     if (!wanted && panel_) {
         panel_->close();
     }
     // Until the bus has answered whether a host is there, Qt's icon would
-    // only come to go again.
-    if (wanted && host_ && host_->state() == platform::StatusNotifierHost::State::unknown) {
+    // only come to go again; until the display has, it would not come yet.
+    const Form form = wantedForm();
+    if (wanted
+        && ((host_ && host_->state() == platform::StatusNotifierHost::State::unknown)
+            || (form != Form::statusNotifier && hosts_.embedded
+                && hosts_.embedded->state() == platform::XEmbedTray::State::unknown))) {
         return;
     }
-    const Form form = wantedForm();
     if (form != form_) {
         insert(form);
     }
@@ -167,7 +173,7 @@ void TrayItem::insert(Form form)
             });
         } else {
             item_.reset();
-            form_ = hosts_.embedded && hosts_.embedded() ? Form::embedded : Form::none;
+            form_ = hasEmbeddedTray() ? Form::embedded : Form::none;
         }
     }
     if (form_ == Form::embedded) {

@@ -9,9 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,21 +21,22 @@ namespace harborlite {
 namespace platform {
 class StatusNotifierHost;
 class StatusNotifierItem;
+class XEmbedTray;
 } // namespace platform
 
 class AppModel;
 
 // Where the tray item may stand on this desktop.
 struct TrayHosts {
-    // Whether Qt's tray icon has a tray to stand in now. A StatusNotifierItem
-    // host is looked for first and gets our own item, so Qt's icon is the
-    // XEmbed one.
-    std::function<bool()> embedded;
+    // Whether an XEmbed tray, where Qt's icon stands, is there now, followed
+    // as trays come and go; none looks for none. A StatusNotifierItem host is
+    // looked for first and gets our own item, so Qt's icon is the XEmbed one.
+    std::shared_ptr<platform::XEmbedTray> embedded;
     // The D-Bus bus where StatusNotifierItem hosts are looked for, the session
     // bus when empty; none looks for no host.
     std::optional<QString> statusNotifierBus;
 
-    // Qt's tray and the session bus.
+    // The X display Qt shows on, if any, and the session bus.
     static TrayHosts desktop();
 };
 
@@ -48,10 +47,10 @@ struct TrayHosts {
 // that show labels); elsewhere it is Qt's icon. Where no label stands beside
 // the icon, the icon draws the readings as bars; the tool tip always holds
 // them. A new icon is drawn only when a bar changes. Activating the item
-// opens the panel (or closes the open one). Trays are looked for again every
-// few seconds, so an item appears when a tray starts after the application
-// and goes when the tray ends; the panel stays open then until it is
-// dismissed. Where the desktop has no tray nothing is shown, and the
+// opens the panel (or closes the open one). Trays are followed as they
+// announce themselves, never looked for on a timer, so an item appears when a
+// tray starts after the application and goes when the tray ends; the panel
+// stays open then until it is dismissed. Where the desktop has no tray nothing is shown, and the
 // preference is left as the user set it.
 class TrayItem : public QObject {
     Q_OBJECT
@@ -66,7 +65,6 @@ public:
         statusNotifier,
     };
 
-    static constexpr int kTrayCheckMilliseconds = 3000;
     // The sizes of the icon a StatusNotifierItem host chooses from.
     static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
@@ -96,9 +94,6 @@ public:
     // The label's text, the summary, or the product name when no monitor is chosen.
     QString toolTip() const;
 
-    // The timer that looks for the tray again; running while the preference is on.
-    const QTimer& trayCheck() const { return trayCheck_; }
-
     // Inserts, replaces or removes the item to match the preference and the trays.
     void refresh();
     // Opens the panel at the icon (at the pointer's screen when the tray does
@@ -115,6 +110,7 @@ signals:
 
 private:
     Form wantedForm() const;
+    bool hasEmbeddedTray() const;
     void insert(Form form);
     void showReadings();
     void togglePanelAt(const MenuBarPanel::Anchor& anchor);
@@ -134,7 +130,6 @@ private:
     QPointer<MenuBarPanel> panel_;
     // A closed panel on its way out; it must not outlive the model it reads.
     QPointer<MenuBarPanel> closing_;
-    QTimer trayCheck_;
     CoalescedRefresh readingsRefresher_{this, [this] { showReadings(); }};
 };
 
