@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TrayPresence.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,12 +17,7 @@ class StatusNotifierHost : public QObject {
     Q_OBJECT
 
 public:
-    enum class State {
-        // No answer yet.
-        unknown,
-        absent,
-        present,
-    };
+    using State = TrayPresence;
 
     // `busAddress` is the bus to look on, the session bus when empty. The
     // first question is sent at once; without a bus the answer is absent.

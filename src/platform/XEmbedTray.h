@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TrayPresence.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,12 +24,7 @@ class XEmbedTray : public QObject {
     Q_OBJECT
 
 public:
-    enum class State {
-        // No answer yet.
-        unknown,
-        absent,
-        present,
-    };
+    using State = TrayPresence;
 
     // `display` names the X display ($DISPLAY when empty); none watches no
     // display, and the answer is absent until `settle` says otherwise.
