@@ -111,7 +111,8 @@ void LinuxApplications::appendAppImages(QList<InstalledApp>& apps, bool includeS
         // A launcher integration's entry may name the version the file name leaves out.
         QString entryVersion;
         for (const QString& entryPath : AppImages::desktopEntriesLaunching(file, userDesktopEntries())) {
-            if (const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(entryPath)) {
+            if (const std::optional<DesktopEntry> entry =
+                    DesktopEntry::fromFile(entryPath, platform::RegularFile::Links::refuse)) {
                 if (app.iconName.isEmpty()) {
                     app.iconName = entry->text(QStringLiteral("Icon")).value_or(QString());
                 }
@@ -135,8 +136,9 @@ void LinuxApplications::appendFlatpaks(QList<InstalledApp>& apps, const QString&
         app.kind = InstalledApp::Kind::flatpak;
         app.bundleID = deployed.id;
         app.name = deployed.id.section(QLatin1Char('.'), -1);
-        if (const std::optional<DesktopEntry> entry =
-                DesktopEntry::fromFile(FlatpakInstallation::desktopEntry(deployed))) {
+        // The deployment's own entry, never read through a link.
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(
+                FlatpakInstallation::desktopEntry(deployed), platform::RegularFile::Links::refuse)) {
             if (const QString name = entry->text(QStringLiteral("Name")).value_or(QString()); !name.isEmpty()) {
                 app.name = name;
             }
@@ -181,7 +183,8 @@ void LinuxApplications::appendDebianApps(QList<InstalledApp>& apps, bool include
             continue;
         }
         const QString file = underRoot(roots_.packageFilesRoot, owned.path);
-        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(file);
+        // A package may install its entry as a link to a file of its own elsewhere.
+        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(file, platform::RegularFile::Links::follow);
         if (!entry || !entry->isVisibleApplication()) {
             continue;
         }
