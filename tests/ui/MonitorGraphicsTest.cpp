@@ -1,6 +1,6 @@
 #include "PaintRecorder.h"
 #include "paint/Palette.h"
-#include "ui/monitor/RingGauge.h"
+#include "ui/dashboard/RingGauge.h"
 #include "ui/monitor/Sparkline.h"
 #include "ui/theme/Motion.h"
 

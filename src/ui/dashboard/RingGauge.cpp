@@ -1,4 +1,4 @@
-#include "ui/monitor/RingGauge.h"
+#include "ui/dashboard/RingGauge.h"
 
 #include "paint/Shapes.h"
 #include "ui/paintcache/PictureCache.h"
