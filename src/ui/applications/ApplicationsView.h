@@ -4,7 +4,7 @@
 #include "engine/models/UninstallPlan.h"
 #include "ui/applications/ApplicationsPresentation.h"
 #include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "ui/components/ReviewText.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/ScreenHeader.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/results/ResultsList.h"
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/SoftShadow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/diskmap/RuvozEzazPresentation.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "engine/models/ScanCategory.h"
 #include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/results/ResultsListController.h"
 #include "ui/results/ResultsListPainter.h"
 

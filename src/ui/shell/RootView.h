@@ -3,7 +3,7 @@
 #include "model/Route.h"
 #include "platform/ToolTable.h"
 #include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/shell/BannerView.h"
 #include "ui/updates/UpdateSheet.h"
 

@@ -1,4 +1,4 @@
-#include "ui/components/FileIcons.h"
+#include "ui/desktop/FileIcons.h"
 
 #include "shared/ThreadHandOff.h"
 #include "ui/theme/Symbols.h"
