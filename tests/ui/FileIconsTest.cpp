@@ -2,7 +2,7 @@
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
 
-#include "ui/components/FileIcons.h"
+#include "ui/desktop/FileIcons.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TrayFixture.h"
 #include "support/FakeXEmbedTray.h"
-#include "ui/monitor/WidgetsView.h"
+#include "ui/dashboard/WidgetsView.h"
 #include "ui/tray/MenuBarPanel.h"
 #include "ui/tray/TrayItem.h"
 

@@ -10,10 +10,10 @@
 #include "ui/cleaning/ShredderView.h"
 #include "ui/cleaning/SmartScanView.h"
 #include "ui/components/EmptyStateView.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/dashboard/WidgetsView.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/diskmap/RuvozEzazView.h"
 #include "ui/maintenance/MaintenanceView.h"
-#include "ui/monitor/WidgetsView.h"
 #include "ui/performance/PerformanceView.h"
 
 namespace harborlite {

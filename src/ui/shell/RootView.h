@@ -2,8 +2,8 @@
 
 #include "model/Route.h"
 #include "platform/ToolTable.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/shell/BannerView.h"
 #include "ui/updates/UpdateSheet.h"
 

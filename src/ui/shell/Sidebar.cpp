@@ -2,11 +2,11 @@
 
 #include "paint/BrandMark.h"
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/shell/SidebarRow.h"
 #include "ui/shell/StorageFooter.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/SoftShadow.h"
 #include "ui/theme/TypeStyle.h"
 

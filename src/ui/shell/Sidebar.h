@@ -2,7 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/Route.h"
-#include "ui/components/CoalescedRefresh.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QWidget>
 

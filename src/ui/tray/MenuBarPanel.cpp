@@ -3,6 +3,7 @@
 #include "engine/system/MaintenanceService.h"
 #include "model/AppModel.h"
 #include "paint/BrandMark.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/HairlineDivider.h"
@@ -11,7 +12,6 @@
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/monitor/ProcessDot.h"
 #include "ui/theme/MenuStyle.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/tray/PanelMonitorRow.h"
 

@@ -3,8 +3,8 @@
 #include "engine/models/MaintenanceTask.h"
 #include "engine/models/RunningProcess.h"
 #include "shared/MonitorKind.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/RepeatingTask.h"
+#include "ui/scheduling/CoalescedRefresh.h"
+#include "ui/scheduling/RepeatingTask.h"
 
 #include <QList>
 #include <QWidget>

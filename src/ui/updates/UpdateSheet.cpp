@@ -4,6 +4,7 @@
 
 #include "model/AppModel.h"
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/InnerCard.h"
 #include "ui/components/ProgressRing.h"
@@ -11,7 +12,6 @@
 #include "ui/components/SymbolView.h"
 #include "ui/theme/ApplicationAppearance.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/updates/UpdateTile.h"
 

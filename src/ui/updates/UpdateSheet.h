@@ -2,7 +2,7 @@
 
 #include "paint/Palette.h"
 #include "quorvanekit/UpdateChecker.h"
-#include "ui/components/CoalescedRefresh.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QDialog>
 

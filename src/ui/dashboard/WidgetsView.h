@@ -2,8 +2,8 @@
 
 #include "model/MonitorSettings.h"
 #include "shared/MonitorKind.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/RepeatingTask.h"
+#include "ui/scheduling/CoalescedRefresh.h"
+#include "ui/scheduling/RepeatingTask.h"
 
 #include <QWidget>
 

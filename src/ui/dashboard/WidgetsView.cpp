@@ -1,4 +1,4 @@
-#include "ui/monitor/WidgetsView.h"
+#include "ui/dashboard/WidgetsView.h"
 
 #include "model/AppModel.h"
 #include "ui/components/AdaptiveGrid.h"
@@ -6,10 +6,10 @@
 #include "ui/components/OverhangSlot.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/components/ScreenHeader.h"
-#include "ui/monitor/DashboardCustomizer.h"
+#include "ui/dashboard/DashboardCustomizer.h"
+#include "ui/dashboard/MonitorCard.h"
+#include "ui/dashboard/MonitorControls.h"
 #include "ui/monitor/ModelMonitorInputs.h"
-#include "ui/monitor/MonitorCard.h"
-#include "ui/monitor/MonitorControls.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "ui/components/FileIcons.h"
+#include "ui/desktop/FileIcons.h"
 
 #include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
