@@ -37,7 +37,7 @@ HarborliteApp::HarborliteApp(DefaultsStore& defaults, Setup setup, QObject* pare
     connect(tray_.get(), &TrayItem::quitRequested, qApp, &QCoreApplication::quit);
     connect(tray_.get(), &TrayItem::insertedChanged, this, &HarborliteApp::followTray);
     connect(tray_.get(), &TrayItem::panelClosed, this, &HarborliteApp::followTray);
-    connect(&model_->settings(), &Observable::didChange, this, &HarborliteApp::followTheme);
+    connect(&model_->settings(), &MonitorSettings::themeChanged, this, &HarborliteApp::followTheme);
     followTray();
 }
 
