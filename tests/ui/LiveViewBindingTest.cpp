@@ -46,10 +46,11 @@ TEST(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow)
 {
     test::TrayFixture fixture;
     AppModel& model = fixture.makeTrayedModel();
-    TrayItem tray(model, {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
+    TrayItem tray(test::monitorStores(model), model.settings(), test::showsRoute(model),
+                  {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
     ASSERT_TRUE(tray.isInserted());
-    MenuBarPanel panel(model, {});
-    WidgetsView widgets(model);
+    MenuBarPanel panel(test::monitorStores(model), test::showsRoute(model), {});
+    WidgetsView widgets(test::monitorStores(model), model.settings(), model.updates(), test::opensUpdateSheet(model));
     test::WindowFixture::settle();
     QueuedCalls trayCalls(&tray);
     QueuedCalls panelCalls(&panel);

@@ -84,7 +84,7 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
     split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
     whole->addWidget(split_);
 
-    sidebar_ = new Sidebar(model_, split_);
+    sidebar_ = new Sidebar(model_, model_.scanSession(), model_.monitorFeed(), split_);
     split_->addWidget(sidebar_);
 
     detail_ = new QWidget(split_);
@@ -189,7 +189,7 @@ void RootView::refresh()
 void RootView::refreshTopBar()
 {
     topBar_->setChosenKinds(model_.settings().topBar());
-    topBar_->setInputs(monitorInputs(model_));
+    topBar_->setInputs(monitorInputs({model_.monitorFeed(), model_.systemTools(), model_.scanSession()}));
 }
 
 void RootView::refreshUpdateBanner()
@@ -205,7 +205,8 @@ void RootView::refreshUpdateBanner()
     }
     if (updateBanner_ == nullptr) {
         delete leavingUpdate_;
-        updateBanner_ = new UpdateBanner(*available, model_, updateSlot_);
+        updateBanner_ = new UpdateBanner(
+            *available, model_.updates(), [this] { model_.setShowUpdateSheet(true); }, updateSlot_);
         updateSlot_->layout()->addWidget(updateBanner_);
         moveUpdateSlot(true);
     } else if (updateBanner_->update() != *available) {
@@ -301,7 +302,7 @@ void RootView::refreshSheet()
     if (model_.showUpdateSheet()) {
         if (!sheet_) {
             sheet_ = new UpdateSheet(
-                model_, model_.updates(), [this] { model_.setShowUpdateSheet(false); }, this);
+                model_.updates(), [this] { model_.setShowUpdateSheet(false); }, this);
             SheetOverlay::present(sheet_, this);
         }
         return;
