@@ -2,22 +2,24 @@
 
 #include "model/MonitorSettings.h"
 #include "shared/MonitorKind.h"
+#include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/scheduling/RepeatingTask.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace harborlite {
 
-class AppModel;
 class DashboardCustomizer;
 class EmptyStateView;
 class MonitorCard;
 class MonitorControls;
 class OverhangSlot;
 class ScreenFrame;
+class UpdateChecker;
 
 // The Widgets destination: the header, the settings card, the dashboard of
 // live monitor cards (a grid of every chosen kind but processes, then the
@@ -44,7 +46,9 @@ public:
     // The pause between process reloads: max(4 s, twice the refresh interval).
     static int processRefreshMilliseconds(double refreshInterval);
 
-    explicit WidgetsView(AppModel& model, QWidget* parent = nullptr);
+    // `openUpdateSheet` asks for the update sheet over the window.
+    WidgetsView(MonitorStores stores, MonitorSettings& settings, UpdateChecker& updates,
+                std::function<void()> openUpdateSheet, QWidget* parent = nullptr);
     ~WidgetsView() override;
 
     MonitorControls* controls() const { return controls_; }
@@ -58,7 +62,7 @@ public:
     ScreenFrame* frame() const { return frame_; }
     RepeatingTask& processRefresh() { return processRefresh_; }
 
-    // Applies the model's state now instead of at the next turn of the event loop.
+    // Applies the stores' state now instead of at the next turn of the event loop.
     void refresh();
 
 protected:
@@ -70,7 +74,9 @@ private:
     void clearDashboard();
     void insertDashboardItem(QWidget* item);
 
-    AppModel& model_;
+    MonitorStores stores_;
+    MonitorSettings& settings_;
+    UpdateChecker& updates_;
     CoalescedRefresh refresher_{this, [this] { refresh(); }};
     RepeatingTask processRefresh_;
     ScreenFrame* frame_;

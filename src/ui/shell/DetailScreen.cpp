@@ -47,7 +47,9 @@ QWidget* makeDetailScreen(Route route, AppModel& model, const ScreenServices& se
     case Route::ruvozEzaz:
         return new RuvozEzazView(model.diskMap(), scans, model.systemTools(), services, {}, parent);
     case Route::widgets:
-        return new WidgetsView(model, parent);
+        return new WidgetsView(
+            {feed, model.systemTools(), scans}, model.settings(), model.updates(),
+            [&model] { model.setShowUpdateSheet(true); }, parent);
     default:
         break;
     }

@@ -2,7 +2,6 @@
 
 #include "ui/components/CheckBoxStyle.h"
 
-#include "model/AppModel.h"
 #include "paint/Palette.h"
 #include "paint/Shapes.h"
 #include "ui/components/GlassCompatButton.h"
@@ -204,12 +203,11 @@ QString UpdateSheet::installedLine(const QString& currentVersion, qint64 current
     return tr("You have %1 (%2)").arg(currentVersion, QString::number(currentBuild));
 }
 
-UpdateSheet::UpdateSheet(AppModel& model, UpdateChecker& updates, std::function<void()> onClose, QWidget* parent)
+UpdateSheet::UpdateSheet(UpdateChecker& updates, std::function<void()> onClose, QWidget* parent)
     : QDialog(parent)
     , updates_(updates)
     , onClose_(std::move(onClose))
 {
-    Q_UNUSED(model);
     setObjectName(QStringLiteral("updateSheet"));
     setWindowTitle(tr("Software Update"));
     setWindowModality(Qt::WindowModal);
