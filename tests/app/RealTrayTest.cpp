@@ -177,20 +177,6 @@ protected:
         return false;
     }
 
-    // Waits, while the program runs, for a window that `wanted` accepts.
-    std::optional<Window> waitForWindow(const std::function<bool(const Window&)>& wanted,
-                                        int milliseconds = kWaitMilliseconds)
-    {
-        std::optional<Window> found;
-        waitForWindows(
-            [&](const QList<Window>& all) {
-                found = firstOf(all, wanted);
-                return found.has_value();
-            },
-            milliseconds);
-        return found;
-    }
-
     // Whether the window is mapped and all its ancestors too: the tray lists the
     // icon's window as soon as it takes it in, before the embedding maps it,
     // and a click on a window not yet shown reaches the tray instead.
@@ -226,6 +212,17 @@ protected:
                QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
     }
 
+    // Whether the tray ended on its own, said with what it printed. Its end is
+    // looked for here: no event loop runs while the test waits.
+    bool trayEnded()
+    {
+        if (tray.state() != QProcess::NotRunning && !tray.waitForFinished(0)) {
+            return false;
+        }
+        ADD_FAILURE() << "the tray ended: " << tray.readAllStandardError().toStdString();
+        return true;
+    }
+
     // The icon once a tray shows it. Qt gives the icon a new window each time
     // a tray announces itself, and a tray may do so after the program docked
     // its icon (a tray still starting up, or one started again): the icon is
@@ -236,8 +233,7 @@ protected:
         std::optional<Window> shown;
         waitForWindows(
             [&](const QList<Window>& all) {
-                if (tray.state() == QProcess::NotRunning) {
-                    ADD_FAILURE() << "the tray ended: " << tray.readAllStandardError().toStdString();
+                if (trayEnded()) {
                     return true;
                 }
                 shown = firstOf(all, [this](const Window& window) { return isIcon(window) && isViewable(window); });
@@ -301,7 +297,14 @@ TEST_F(RealTrayTest, AfterTheTrayStartsAgainAClickOnItsNewIconOpensThePanel)
     start(program, kProgram, {});
     // The icon as soon as the tray lists it; the tray then announces itself
     // anew, as a tray still starting up may, before the icon is shown.
-    const std::optional<Window> first = waitForWindow(isIcon);
+    std::optional<Window> first;
+    waitForWindows([&](const QList<Window>& all) {
+        if (trayEnded()) {
+            return true;
+        }
+        first = firstOf(all, isIcon);
+        return first.has_value();
+    });
     ASSERT_TRUE(first) << "no tray icon appeared";
 
     tray.kill();
