@@ -97,6 +97,24 @@ protected:
             server.waitForReadyRead(kPollMilliseconds);
         }
         display = QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed());
+        // The number may come before the server takes connections, and a tray
+        // turned away then ends at once: the display is asked until it answers.
+        QElapsedTimer clock;
+        clock.start();
+        while (!answers()) {
+            ASSERT_LT(clock.elapsed(), kWaitMilliseconds) << "the display never answered";
+            ASSERT_FALSE(server.waitForFinished(kPollMilliseconds)) << "Xvfb ended";
+        }
+    }
+
+    // Whether a client on the display is answered.
+    bool answers() const
+    {
+        QProcess info;
+        info.setProcessEnvironment(environment());
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+        return info.waitForFinished(kWaitMilliseconds) && info.exitStatus() == QProcess::NormalExit
+            && info.exitCode() == 0;
     }
 
     void TearDown() override
