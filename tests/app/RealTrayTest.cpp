@@ -108,13 +108,19 @@ protected:
     }
 
     // Whether a client on the display is answered.
-    bool answers() const
+    bool answers() const { return xwininfo({QStringLiteral("-root")}).has_value(); }
+
+    // What xwininfo says of the display, or nothing when it could not ask.
+    std::optional<QString> xwininfo(const QStringList& arguments) const
     {
         QProcess info;
         info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-        return info.waitForFinished(kWaitMilliseconds) && info.exitStatus() == QProcess::NormalExit
-            && info.exitCode() == 0;
+        info.start(QStringLiteral("xwininfo"), arguments);
+        if (!info.waitForFinished(kWaitMilliseconds) || info.exitStatus() != QProcess::NormalExit
+            || info.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(info.readAllStandardOutput());
     }
 
     void TearDown() override
@@ -159,14 +165,11 @@ protected:
     // Every window of the display, with its place on screen and its depth in the tree.
     QList<Window> windows() const
     {
-        QProcess info;
-        info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        info.waitForFinished(kWaitMilliseconds);
         static const QRegularExpression line(
             QStringLiteral(R"(^(\s*)(0x[0-9a-f]+) (.*)\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)"));
         QList<Window> found;
-        for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString listing = xwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}).value_or(QString());
+        for (const QString& text : listing.split(QLatin1Char('\n'))) {
             const QRegularExpressionMatch match = line.match(text);
             if (match.hasMatch()) {
                 found.append({match.captured(2), match.captured(3),
@@ -200,11 +203,9 @@ protected:
     // and a click on a window not yet shown reaches the tray instead.
     bool isViewable(const Window& window) const
     {
-        QProcess info;
-        info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id});
-        info.waitForFinished(kWaitMilliseconds);
-        return QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Map State: IsViewable"));
+        return xwininfo({QStringLiteral("-id"), window.id})
+            .value_or(QString())
+            .contains(QStringLiteral("Map State: IsViewable"));
     }
 
     // Clicks the middle of the window, placed where the window is when the
