@@ -116,7 +116,10 @@ void XEmbedTray::read()
 
 bool XEmbedTray::takeArrived()
 {
-    bool arrived = false;
+    // Events first, then answers, then the events read while looking for an
+    // answer: each call that finds nothing may read the socket, and what it
+    // read and left queued would wait for a notifier that never fires again.
+    bool arrived = takeEvents(true);
     for (std::optional<unsigned>* question : {&selectionQuestion_, &managerQuestion_}) {
         Answer answer;
         if (!*question || xcb_poll_for_reply(connection_, **question, &answer.reply, &answer.error) == 0) {
@@ -148,7 +151,14 @@ bool XEmbedTray::takeArrived()
             askOwner();
         }
     }
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    return takeEvents(false) || arrived;
+}
+
+bool XEmbedTray::takeEvents(bool readsSocket)
+{
+    bool arrived = false;
+    while (xcb_generic_event_t* event =
+               readsSocket ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_)) {
         arrived = true;
         switch (event->response_type & 0x7f) {
         case XCB_CLIENT_MESSAGE: {

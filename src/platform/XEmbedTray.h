@@ -47,6 +47,9 @@ private:
     void read();
     // Takes whatever answers and events have arrived; whether any did.
     bool takeArrived();
+    // Takes the events that arrived, reading the socket or only what an
+    // earlier call read; whether there were any.
+    bool takeEvents(bool readsSocket);
     void close();
 
     xcb_connection_t* connection_ = nullptr;

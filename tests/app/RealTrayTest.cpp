@@ -97,6 +97,30 @@ protected:
             server.waitForReadyRead(kPollMilliseconds);
         }
         display = QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed());
+        // The number may come before the server takes connections, and a tray
+        // turned away then ends at once: the display is asked until it answers.
+        QElapsedTimer clock;
+        clock.start();
+        while (!answers()) {
+            ASSERT_LT(clock.elapsed(), kWaitMilliseconds) << "the display never answered";
+            ASSERT_FALSE(server.waitForFinished(kPollMilliseconds)) << "Xvfb ended";
+        }
+    }
+
+    // Whether a client on the display is answered.
+    bool answers() const { return xwininfo({QStringLiteral("-root")}).has_value(); }
+
+    // What xwininfo says of the display, or nothing when it could not ask.
+    std::optional<QString> xwininfo(const QStringList& arguments) const
+    {
+        QProcess info;
+        info.setProcessEnvironment(environment());
+        info.start(QStringLiteral("xwininfo"), arguments);
+        if (!info.waitForFinished(kWaitMilliseconds) || info.exitStatus() != QProcess::NormalExit
+            || info.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(info.readAllStandardOutput());
     }
 
     void TearDown() override
@@ -141,14 +165,11 @@ protected:
     // Every window of the display, with its place on screen and its depth in the tree.
     QList<Window> windows() const
     {
-        QProcess info;
-        info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-        info.waitForFinished(kWaitMilliseconds);
         static const QRegularExpression line(
             QStringLiteral(R"(^(\s*)(0x[0-9a-f]+) (.*)\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)"));
         QList<Window> found;
-        for (const QString& text : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString listing = xwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}).value_or(QString());
+        for (const QString& text : listing.split(QLatin1Char('\n'))) {
             const QRegularExpressionMatch match = line.match(text);
             if (match.hasMatch()) {
                 found.append({match.captured(2), match.captured(3),
@@ -177,30 +198,14 @@ protected:
         return false;
     }
 
-    // Waits, while the program runs, for a window that `wanted` accepts.
-    std::optional<Window> waitForWindow(const std::function<bool(const Window&)>& wanted,
-                                        int milliseconds = kWaitMilliseconds)
-    {
-        std::optional<Window> found;
-        waitForWindows(
-            [&](const QList<Window>& all) {
-                found = firstOf(all, wanted);
-                return found.has_value();
-            },
-            milliseconds);
-        return found;
-    }
-
     // Whether the window is mapped and all its ancestors too: the tray lists the
     // icon's window as soon as it takes it in, before the embedding maps it,
     // and a click on a window not yet shown reaches the tray instead.
     bool isViewable(const Window& window) const
     {
-        QProcess info;
-        info.setProcessEnvironment(environment());
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id});
-        info.waitForFinished(kWaitMilliseconds);
-        return QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Map State: IsViewable"));
+        return xwininfo({QStringLiteral("-id"), window.id})
+            .value_or(QString())
+            .contains(QStringLiteral("Map State: IsViewable"));
     }
 
     // Clicks the middle of the window, placed where the window is when the
@@ -226,6 +231,17 @@ protected:
                QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
     }
 
+    // Whether the tray ended on its own, said with what it printed. Its end is
+    // looked for here: no event loop runs while the test waits.
+    bool trayEnded()
+    {
+        if (tray.state() != QProcess::NotRunning && !tray.waitForFinished(0)) {
+            return false;
+        }
+        ADD_FAILURE() << "the tray ended: " << tray.readAllStandardError().toStdString();
+        return true;
+    }
+
     // The icon once a tray shows it. Qt gives the icon a new window each time
     // a tray announces itself, and a tray may do so after the program docked
     // its icon (a tray still starting up, or one started again): the icon is
@@ -236,8 +252,7 @@ protected:
         std::optional<Window> shown;
         waitForWindows(
             [&](const QList<Window>& all) {
-                if (tray.state() == QProcess::NotRunning) {
-                    ADD_FAILURE() << "the tray ended: " << tray.readAllStandardError().toStdString();
+                if (trayEnded()) {
                     return true;
                 }
                 shown = firstOf(all, [this](const Window& window) { return isIcon(window) && isViewable(window); });
@@ -301,7 +316,14 @@ TEST_F(RealTrayTest, AfterTheTrayStartsAgainAClickOnItsNewIconOpensThePanel)
     start(program, kProgram, {});
     // The icon as soon as the tray lists it; the tray then announces itself
     // anew, as a tray still starting up may, before the icon is shown.
-    const std::optional<Window> first = waitForWindow(isIcon);
+    std::optional<Window> first;
+    waitForWindows([&](const QList<Window>& all) {
+        if (trayEnded()) {
+            return true;
+        }
+        first = firstOf(all, isIcon);
+        return first.has_value();
+    });
     ASSERT_TRUE(first) << "no tray icon appeared";
 
     tray.kill();
