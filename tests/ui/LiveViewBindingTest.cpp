@@ -143,7 +143,9 @@ TEST_F(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow
 // Each part of the window's root view follows only what it shows: a sample
 // reaches the top bar (and the sidebar's storage footer) but not the update
 // banner, the access card, the screen's place, the sheet and banner or the
-// canvas; a chip tap reaches only the views that show the value it changes.
+// canvas; a chip tap reaches only the views that show the value it changes,
+// and on the Widgets screen the cards follow the readings and the dashboard's
+// list, the controls every preference and no reading.
 TEST_F(LiveViewBindingTest, EachPartOfTheWindowRefreshesOnlyForWhatItShows)
 {
     ASSERT_TRUE(tray.isInserted());
@@ -159,24 +161,29 @@ TEST_F(LiveViewBindingTest, EachPartOfTheWindowRefreshesOnlyForWhatItShows)
     views.watch(QStringLiteral("sidebar"), root.sidebar());
     views.watch(QStringLiteral("tray item"), &tray);
     views.watch(QStringLiteral("tray panel"), &panel);
-    views.watch(QStringLiteral("Widgets screen"), &widgets);
+    views.watch(QStringLiteral("Widgets cards"), &widgets);
+    views.watch(QStringLiteral("Widgets settings"), widgets.controls());
     ASSERT_EQ(views.refreshed(), QStringList{});
 
     const int samples = *fixture.samples;
     model.monitorFeed().refreshSnapshot();
     test::waitFor([&] { return *fixture.samples > samples && model.monitorFeed().cpuSeries().size() == 1; });
-    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "sidebar", "tray item", "tray panel", "Widgets screen"}))
+    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "sidebar", "tray item", "tray panel", "Widgets cards"}))
         << "a sample";
+    fixture.setProcesses(test::TrayFixture::processList(3));
+    fixture.sampleProcesses();
+    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "tray item", "tray panel", "Widgets cards"}))
+        << "the processes";
 
     MonitorControls& controls = *widgets.controls();
     controls.topBarRow()->chips()[5]->click();
-    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "Widgets screen"})) << "a top-bar chip";
+    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "Widgets settings"})) << "a top-bar chip";
     controls.menuBarRow()->chips()[0]->click();
-    EXPECT_EQ(views.refreshed(), (QStringList{"tray item", "Widgets screen"})) << "a menu-bar chip";
+    EXPECT_EQ(views.refreshed(), (QStringList{"tray item", "Widgets settings"})) << "a menu-bar chip";
     widgets.customizer()->rows()[1]->toggle()->click();
-    EXPECT_EQ(views.refreshed(), QStringList{"Widgets screen"}) << "a dashboard switch";
+    EXPECT_EQ(views.refreshed(), (QStringList{"Widgets cards", "Widgets settings"})) << "a dashboard switch";
     controls.appearanceRow()->chips()[2]->click();
-    EXPECT_EQ(views.refreshed(), (QStringList{"canvas", "Widgets screen"})) << "an appearance chip";
+    EXPECT_EQ(views.refreshed(), (QStringList{"canvas", "Widgets settings"})) << "an appearance chip";
     emit controls.intervalPicker()->activated(3);
-    EXPECT_EQ(views.refreshed(), QStringList{"Widgets screen"}) << "the interval";
+    EXPECT_EQ(views.refreshed(), QStringList{"Widgets settings"}) << "the interval";
 }

@@ -66,11 +66,15 @@ WidgetsView::WidgetsView(MonitorStores stores, MonitorSettings& settings, Update
     customizer_ = new DashboardCustomizer(settings_);
     frame_->addWidget(customizer_);
 
-    const auto request = [this] { refresher_.request(); };
-    watchMonitorInputs(stores_, this, request);
-    // The controls and the customiser show every preference.
-    connect(&settings_, &Observable::didChange, this, request);
-    connect(&updates_, &Observable::didChange, this, request);
+    // A sample reaches the cards alone; the controls and the customiser show
+    // every preference and the update state, and no reading.
+    settingsRefresher_.emplace(controls_, [this] { refreshSettings(); });
+    const auto requestDashboard = [this] { dashboardRefresher_.request(); };
+    watchMonitorInputs(stores_, this, requestDashboard);
+    connect(&settings_, &MonitorSettings::dashboardChanged, this, requestDashboard);
+    const auto requestSettings = [this] { settingsRefresher_->request(); };
+    connect(&settings_, &Observable::didChange, this, requestSettings);
+    connect(&updates_, &Observable::didChange, this, requestSettings);
     refresh();
 }
 
@@ -96,22 +100,34 @@ void WidgetsView::hideEvent(QHideEvent* event)
 
 void WidgetsView::refresh()
 {
-    refresher_.settle();
+    refreshDashboard();
+    refreshSettings();
+}
+
+void WidgetsView::refreshDashboard()
+{
+    dashboardRefresher_.settle();
     const MonitorSettings::Kinds& dashboard = settings_.dashboard();
     if (!dashboardBuilt_ || dashboard != shownDashboard_) {
         rebuildDashboard(dashboard);
     }
-    if (!gridCards_.empty() || !wideCards_.empty()) {
-        const MonitorInputs inputs = monitorInputs(stores_);
-        const QList<RunningProcess>& listed = stores_.tools.processes();
-        const std::vector<RunningProcess> processes(listed.begin(), listed.end());
-        for (MonitorCard* card : gridCards_) {
-            card->setValues(inputs, {});
-        }
-        for (MonitorCard* card : wideCards_) {
-            card->setValues(inputs, processes);
-        }
+    if (gridCards_.empty() && wideCards_.empty()) {
+        return;
     }
+    const MonitorInputs inputs = monitorInputs(stores_);
+    const QList<RunningProcess>& listed = stores_.tools.processes();
+    const std::vector<RunningProcess> processes(listed.begin(), listed.end());
+    for (MonitorCard* card : gridCards_) {
+        card->setValues(inputs, {});
+    }
+    for (MonitorCard* card : wideCards_) {
+        card->setValues(inputs, processes);
+    }
+}
+
+void WidgetsView::refreshSettings()
+{
+    settingsRefresher_->settle();
     controls_->refresh();
     customizer_->refresh();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace harborlite {
@@ -70,6 +71,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The cards alone, or the controls and the customiser alone.
+    void refreshDashboard();
+    void refreshSettings();
     void rebuildDashboard(const MonitorSettings::Kinds& dashboard);
     void clearDashboard();
     void insertDashboardItem(QWidget* item);
@@ -77,7 +81,9 @@ private:
     MonitorStores stores_;
     MonitorSettings& settings_;
     UpdateChecker& updates_;
-    CoalescedRefresh refresher_{this, [this] { refresh(); }};
+    CoalescedRefresh dashboardRefresher_{this, [this] { refreshDashboard(); }};
+    // Queued to the controls, which it refreshes with the customiser.
+    std::optional<CoalescedRefresh> settingsRefresher_;
     RepeatingTask processRefresh_;
     ScreenFrame* frame_;
     MonitorControls* controls_;
