@@ -146,7 +146,7 @@ void run(QTextStream& out, const QString& shape, int groups, int expanded)
             settle();
             QElapsedTimer timer;
             QUuid arrived;
-            QObject::connect(bench.model.get(), &AppModel::resultsChanged, &frame, [&] {
+            QObject::connect(&bench.model->scanSession(), &ScanSession::resultsChanged, &frame, [&] {
                 timer.start();
                 arrived = bench.model->results().at(ScanCategory::largeAndOld).groups.front().id;
             });

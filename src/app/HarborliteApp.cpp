@@ -32,12 +32,15 @@ HarborliteApp::HarborliteApp(DefaultsStore& defaults, Setup setup, QObject* pare
     buildMenu();
     window_->resize(kDefaultWidth, kDefaultHeight + window_->menuBar()->sizeHint().height());
 
-    tray_ = std::make_unique<TrayItem>(*model_, std::move(setup.tray), std::move(setup.maintenanceTasks));
+    tray_ = std::make_unique<TrayItem>(
+        MonitorStores{model_->monitorFeed(), model_->systemTools(), model_->scanSession()}, model_->settings(),
+        [model = model_.get()](Route route) { model->setRoute(route); }, std::move(setup.tray),
+        std::move(setup.maintenanceTasks));
     connect(tray_.get(), &TrayItem::openWindowRequested, this, &HarborliteApp::showWindow);
     connect(tray_.get(), &TrayItem::quitRequested, qApp, &QCoreApplication::quit);
     connect(tray_.get(), &TrayItem::insertedChanged, this, &HarborliteApp::followTray);
     connect(tray_.get(), &TrayItem::panelClosed, this, &HarborliteApp::followTray);
-    connect(&model_->settings(), &Observable::didChange, this, &HarborliteApp::followTheme);
+    connect(&model_->settings(), &MonitorSettings::themeChanged, this, &HarborliteApp::followTheme);
     followTray();
 }
 

@@ -1,6 +1,7 @@
 #include "gallery/Gallery.h"
 
 #include "paint/BrandMark.h"
+#include "paint/Shapes.h"
 #include "ui/components/AuroraBackground.h"
 #include "ui/components/CapsuleChip.h"
 #include "ui/components/ClampedLabel.h"
@@ -21,7 +22,6 @@
 #include "ui/components/TriStateToggle.h"
 #include "ui/theme/MenuStyle.h"
 #include "ui/theme/Motion.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

@@ -23,54 +23,18 @@ class DefaultsStore;
 // The application's one model: the route, the transient banner and the
 // update-sheet flag, the settings and the update checker, and the feature
 // stores that hold everything else (ScanSession, MonitorFeed, DiskMap,
-// SystemTools). Screens take the store they need; the window's frame takes
-// the whole model, which reads and forwards every store's values and
-// operations under their own names, each value's change signal with them.
-// objectWillChange()/didChange() announce the model's own values only: a view
-// listens to the stores, or the change signals, of what it shows. Lives on the
-// GUI thread.
+// SystemTools). Views take the stores they read; the window's frame takes the
+// whole model for the route, the banner and the sheet, and hands each part
+// the stores it shows. The model forwards the stores' values and operations
+// under their own names but announces only its own values (its change
+// signals, objectWillChange()/didChange()): a view listens to the stores, or
+// their change signals, of what it shows. Lives on the GUI thread.
 //
 // "Stop" is one stop: a session's cancelScan() also stops the disk-map build.
 class AppModel : public Observable {
     Q_OBJECT
     Q_PROPERTY(harborlite::Route route READ route WRITE setRoute NOTIFY routeChanged)
-    Q_PROPERTY(harborlite::AppModel::Results results READ results NOTIFY resultsChanged)
-    Q_PROPERTY(harborlite::AppModel::ProgressTable progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(
-        harborlite::AppModel::Categories runningCategories READ runningCategories NOTIFY runningCategoriesChanged)
-    Q_PROPERTY(double smartScanProgress READ smartScanProgress NOTIFY smartScanProgressChanged)
-    Q_PROPERTY(QString smartScanMessage READ smartScanMessage NOTIFY smartScanMessageChanged)
-    Q_PROPERTY(bool isSmartScanning READ isSmartScanning NOTIFY isSmartScanningChanged)
-    Q_PROPERTY(std::optional<QDateTime> lastSmartScan READ lastSmartScan NOTIFY lastSmartScanChanged)
-    Q_PROPERTY(std::optional<harborlite::CleanupReport> lastReport READ lastReport NOTIFY lastReportChanged)
-    Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
-    Q_PROPERTY(harborlite::RemovalMode cleanupMode READ cleanupMode WRITE setCleanupMode NOTIFY cleanupModeChanged)
-    Q_PROPERTY(harborlite::SystemSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
-    Q_PROPERTY(QList<harborlite::InstalledApp> apps READ apps NOTIFY appsChanged)
-    Q_PROPERTY(bool isLoadingApps READ isLoadingApps NOTIFY isLoadingAppsChanged)
-    Q_PROPERTY(QList<harborlite::StartupItem> startupItems READ startupItems NOTIFY startupItemsChanged)
-    Q_PROPERTY(QList<harborlite::RunningProcess> processes READ processes NOTIFY processesChanged)
-    Q_PROPERTY(std::optional<harborlite::DiskNode> diskTree READ diskTree NOTIFY diskTreeChanged)
-    Q_PROPERTY(bool isBuildingTree READ isBuildingTree NOTIFY isBuildingTreeChanged)
-    Q_PROPERTY(harborlite::AppModel::Listings expandedChildren READ expandedChildren NOTIFY expandedChildrenChanged)
-    Q_PROPERTY(harborlite::AppModel::Locations expandingDirectories READ expandingDirectories NOTIFY
-                   expandingDirectoriesChanged)
-    Q_PROPERTY(harborlite::AppModel::TreeProgress treeProgress READ treeProgress NOTIFY treeProgressChanged)
     Q_PROPERTY(bool showUpdateSheet READ showUpdateSheet WRITE setShowUpdateSheet NOTIFY showUpdateSheetChanged)
-    Q_PROPERTY(QList<double> cpuSeries READ cpuSeries NOTIFY cpuSeriesChanged)
-    Q_PROPERTY(QList<double> memorySeries READ memorySeries NOTIFY memorySeriesChanged)
-    Q_PROPERTY(QList<double> networkInSeries READ networkInSeries NOTIFY networkInSeriesChanged)
-    Q_PROPERTY(QList<double> networkOutSeries READ networkOutSeries NOTIFY networkOutSeriesChanged)
-    Q_PROPERTY(QList<double> storageSeries READ storageSeries NOTIFY storageSeriesChanged)
-    Q_PROPERTY(
-        std::optional<harborlite::LocalSnapshots> localSnapshots READ localSnapshots NOTIFY localSnapshotsChanged)
-    Q_PROPERTY(std::optional<harborlite::StorageBreakdown> storage READ storage NOTIFY storageChanged)
-    Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
-    Q_PROPERTY(QList<harborlite::AppModel::MaintenanceLogEntry> maintenanceLog READ maintenanceLog NOTIFY
-                   maintenanceLogChanged)
-    Q_PROPERTY(std::optional<QString> runningMaintenance READ runningMaintenance NOTIFY runningMaintenanceChanged)
-    Q_PROPERTY(bool isShredding READ isShredding NOTIFY isShreddingChanged)
-    Q_PROPERTY(bool isUninstalling READ isUninstalling NOTIFY isUninstallingChanged)
     Q_PROPERTY(std::optional<harborlite::AppModel::Banner> banner READ banner WRITE setBanner NOTIFY bannerChanged)
 
 public:
@@ -195,50 +159,10 @@ public:
 
 signals:
     void routeChanged();
-    void resultsChanged();
-    void selectionChanged(harborlite::ScanCategory category, const QUuid& id);
-    void expansionChanged(harborlite::ScanCategory category, const QUuid& group);
-    void progressChanged();
-    void runningCategoriesChanged();
-    void smartScanProgressChanged();
-    void smartScanMessageChanged();
-    void isSmartScanningChanged();
-    void lastSmartScanChanged();
-    void lastReportChanged();
-    void isCleaningChanged();
-    void cleanupModeChanged();
-    void snapshotChanged();
-    void appsChanged();
-    void isLoadingAppsChanged();
-    void startupItemsChanged();
-    void processesChanged();
-    void diskTreeChanged();
-    void isBuildingTreeChanged();
-    void expandedChildrenChanged();
-    void expandingDirectoriesChanged();
-    void treeProgressChanged();
     void showUpdateSheetChanged();
-    void cpuSeriesChanged();
-    void memorySeriesChanged();
-    void networkInSeriesChanged();
-    void networkOutSeriesChanged();
-    void storageSeriesChanged();
-    void localSnapshotsChanged();
-    void storageChanged();
-    void hasFullDiskAccessChanged();
-    void maintenanceLogChanged();
-    void runningMaintenanceChanged();
-    void isShreddingChanged();
-    void isUninstallingChanged();
     void bannerChanged();
 
 private:
-    // Emits the model's own `to` whenever the store emits `from`.
-    template <typename Store>
-    void relay(const Store* store, void (Store::*from)(), void (AppModel::*to)())
-    {
-        connect(store, from, this, to, Qt::DirectConnection);
-    }
     void showBanner(const QString& title, const QString& message, bool isError);
 
     DefaultsStore& defaults_;

@@ -92,8 +92,7 @@ ModelEngine ModelEngine::real()
         }
         // The user added it just now: this is when its plan is made.
         platform::PlannedLocation planned = platform::planLocation(location);
-        return Measurement{FS::size(location, {.descendIntoPackages = true}), FS::modificationDate(location),
-                           std::move(planned)};
+        return Measurement{FS::size(location), FS::modificationDate(location), std::move(planned)};
     };
     engine.uninstallPlan = [](const InstalledApp& app) { return Uninstaller().plan(app); };
     engine.uninstall = [](const UninstallPlan& plan, RemovalMode mode) { return Uninstaller().uninstall(plan, mode); };

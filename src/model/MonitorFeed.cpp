@@ -31,7 +31,7 @@ MonitorFeed::MonitorFeed(const Engine& engine, const MonitorSettings& settings,
     , scheduleTick_(scheduleTick ? std::move(scheduleTick) : TickScheduler(waitThenTick))
     , runner_(std::move(runner))
 {
-    connect(&settings_, &Observable::didChange, this, &MonitorFeed::followIntervalChange);
+    connect(&settings_, &MonitorSettings::refreshIntervalChanged, this, &MonitorFeed::followIntervalChange);
 }
 
 void MonitorFeed::startMonitoring()

@@ -55,11 +55,13 @@ MonitorSettings::MonitorSettings(DefaultsStore& defaults, QObject* parent)
 void MonitorSettings::setShowMenuBarMonitor(bool show)
 {
     publish(showMenuBarMonitor_, show, [this] { defaults_.setValue(keyName(Key::showMenuBar), showMenuBarMonitor_); });
+    emit showMenuBarMonitorChanged();
 }
 
 void MonitorSettings::setRefreshInterval(double seconds)
 {
     publish(refreshInterval_, seconds, [this] { defaults_.setValue(keyName(Key::refreshInterval), refreshInterval_); });
+    emit refreshIntervalChanged();
 }
 
 void MonitorSettings::setTopBar(Kinds kinds)
@@ -80,12 +82,14 @@ void MonitorSettings::setMenuBar(Kinds kinds)
 void MonitorSettings::setTheme(AppTheme theme)
 {
     publish(theme_, theme, [this] { defaults_.setValue(keyName(Key::theme), rawValue(theme_)); });
+    emit themeChanged();
 }
 
 void MonitorSettings::setKinds(List list, Kinds kinds)
 {
     Kinds& target = lists_.at(static_cast<size_t>(list));
     publish(target, std::move(kinds), [this, &target, list] { saveKinds(target, listKey(list)); });
+    emit(this->*listChanged(list))();
 }
 
 void MonitorSettings::toggle(MonitorKind kind, List list)
@@ -155,6 +159,19 @@ MonitorSettings::Key MonitorSettings::listKey(List list)
         break;
     }
     return Key::menuBar;
+}
+
+MonitorSettings::ChangeSignal MonitorSettings::listChanged(List list)
+{
+    switch (list) {
+    case List::topBar:
+        return &MonitorSettings::topBarChanged;
+    case List::dashboard:
+        return &MonitorSettings::dashboardChanged;
+    case List::menuBar:
+        break;
+    }
+    return &MonitorSettings::menuBarChanged;
 }
 
 std::optional<MonitorSettings::Kinds> MonitorSettings::load(const DefaultsStore& defaults, Key key)

@@ -15,7 +15,9 @@ class DefaultsStore;
 // The live-monitor and appearance preferences. They are read once, when the
 // object is made, repairing whatever stored value is unusable with the
 // preference's default (nothing is written back then); every later assignment,
-// also of an equal value, writes its key at once.
+// also of an equal value, writes its key at once. Besides the announcements of
+// the whole object, each value has its own change signal, emitted after each
+// of its assignments, so a view hears only of the values it shows.
 class MonitorSettings : public Observable {
     Q_OBJECT
 
@@ -74,6 +76,14 @@ public:
     // dashboard, menu bar, interval, menu-bar switch, theme.
     void resetToDefaults();
 
+signals:
+    void showMenuBarMonitorChanged();
+    void refreshIntervalChanged();
+    void topBarChanged();
+    void dashboardChanged();
+    void menuBarChanged();
+    void themeChanged();
+
 private:
     enum class Key {
         showMenuBar,
@@ -86,6 +96,8 @@ private:
 
     static QString keyName(Key key);
     static Key listKey(List list);
+    using ChangeSignal = void (MonitorSettings::*)();
+    static ChangeSignal listChanged(List list);
     static std::optional<Kinds> load(const DefaultsStore& defaults, Key key);
     void saveKinds(const Kinds& kinds, Key key);
 

@@ -1,7 +1,7 @@
 #include "platform/FileReplacement.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
-#include "platform/PlannedWay.h"
 
 #include <QDir>
 

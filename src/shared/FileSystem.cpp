@@ -56,9 +56,6 @@ QString homePath()
 
 qint64 size(const QString& location, const SizeOptions& options)
 {
-    // A package holds only the regular files below it, so measuring it apart and
-    // skipping its descendants gives the same total as walking straight through:
-    // options.descendIntoPackages changes nothing.
     // "link/" would make the kernel follow the link: the item is measured as named.
     return TreeWalker(options.isCancelled).total(encoded(path(location)));
 }

@@ -33,9 +33,6 @@ using platform::parentPath;
 using platform::path;
 
 struct SizeOptions {
-    // Packages count the same whether or not they are descended into, so
-    // this never changes the result.
-    bool descendIntoPackages = false;
     // Polled before every entry; once it returns true the total counted so
     // far is returned.
     CancelPredicate isCancelled = {};
@@ -45,7 +42,10 @@ struct SizeOptions {
 // counts the regular files below it; symbolic links add nothing and are never
 // followed, a symbolic link given as `location` (with or without a trailing
 // slash) counts only itself; a file with several hard links counts once. Pseudo file
-// systems (proc, sysfs, devtmpfs, cgroup and the like) are not entered.
+// systems (proc, sysfs, devtmpfs, cgroup and the like) are not entered. Package
+// folders (an application bundle, a photo library) are always walked into like
+// any other folder: measuring one apart and skipping its contents would give
+// the same total, so no option chooses between the two.
 qint64 size(const QString& location, const SizeOptions& options = {});
 
 // Allocated bytes of one item itself (not following a link); 0 when it cannot be read.

@@ -1,6 +1,7 @@
 #include "engine/system/DesktopApplications.h"
 #include "platform/KernelRoots.h"
 #include "platform/UserId.h"
+#include "support/ConditionWait.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace harborlite;
@@ -132,6 +134,32 @@ TEST_F(DesktopApplicationsTest, EverythingInAFlatpakSandboxIsAnApplication)
     EXPECT_EQ(found[1].localizedName, std::nullopt);
     EXPECT_EQ(found[1].bundleID, QStringLiteral("org.example.Unlisted"));
     EXPECT_EQ(found[2].bundleID, std::nullopt);
+}
+
+// Flatpak exports its entries as links into the deployment, and menus follow
+// them: a sandboxed application is named through such a link. A link to a
+// named pipe names nothing and is never waited on.
+TEST_F(DesktopApplicationsTest, AnEntryIsReadThroughALinkButNeverWaitedOn)
+{
+    const QString exported =
+        tree.file("deploy/org.example.Draw.desktop", entry("Draw", "flatpak run org.example.Draw"));
+    tree.symlink("apps/system/org.example.Draw.desktop", exported);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("deploy/pipe")).constData(), 0600), 0);
+    tree.symlink("apps/system/org.example.Pipe.desktop", tree.path("deploy/pipe"));
+    process(210, QString());
+    tree.file("proc/210/root/.flatpak-info", "[Application]\nname=org.example.Draw\n");
+    process(211, QString());
+    tree.file("proc/211/root/.flatpak-info", "[Application]\nname=org.example.Pipe\n");
+
+    // A read that waits on the pipe fails the test rather than hanging it.
+    const std::optional<QList<ProcessService::Application>> found =
+        test::finishesInTime([folders = QStringList{tree.path("apps/user"), tree.path("apps/system")}] {
+            return DesktopApplications({folders, {}}).running({210, 211});
+        });
+    ASSERT_TRUE(found);
+    ASSERT_EQ(pids(*found), (QList<qint32>{210, 211}));
+    EXPECT_EQ(found->at(0).localizedName, QStringLiteral("Draw"));
+    EXPECT_EQ(found->at(1).localizedName, std::nullopt);
 }
 
 TEST_F(DesktopApplicationsTest, TheStandardFoldersFollowTheDataHomeAndTheDataFolders)

@@ -9,12 +9,17 @@
 #include "platform/PathText.h"
 #include "shared/FileSystem.h"
 #include "support/BadInput.h"
+#include "support/ConditionWait.h"
 #include "support/FixtureTree.h"
 #include "support/LinuxAppFixtures.h"
 #include "support/PlistFixtures.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -111,6 +116,48 @@ TEST(DesktopEntry, StringEscapesThenExecQuotingGiveTheProgram)
     EXPECT_FALSE(visible("Type=Link\nName=Tool\n"));
     EXPECT_FALSE(visible("Type=Application\nName=Tool\nNoDisplay=true\n"));
     EXPECT_FALSE(visible("Type=Application\nName=Tool\nHidden=true\n"));
+}
+
+// Whatever a desktop entry's name holds, the read ends at once: only a
+// regular file is read, a link to one only when links are followed, and a
+// pipe or a device is never waited on nor read.
+TEST(DesktopEntry, OnlyARegularFileIsReadAndALinkOnlyWhenFollowed)
+{
+    FixtureTree tree;
+    const QByteArray text = test::desktopEntry("Tool", "/opt/tool");
+    const QString regular = tree.file("entries/tool.desktop", text);
+    tree.symlink("entries/link.desktop", regular);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("entries/pipe.desktop")).constData(), 0600), 0);
+    tree.symlink("entries/link-to-pipe.desktop", tree.path("entries/pipe.desktop"));
+    tree.symlink("entries/device.desktop", QStringLiteral("/dev/zero"));
+    tree.folder("entries/folder.desktop");
+    tree.file("entries/huge.desktop", text + QByteArray(DesktopEntry::maxFileBytes, '#'));
+    tree.symlink("entries/dangling.desktop", tree.path("nowhere"));
+
+    using Links = platform::RegularFile::Links;
+    struct Case {
+        const char* name;
+        bool followed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"tool.desktop", true, true},           {"link.desktop", true, false},      {"pipe.desktop", false, false},
+        {"link-to-pipe.desktop", false, false}, {"device.desktop", false, false},   {"folder.desktop", false, false},
+        {"huge.desktop", false, false},         {"dangling.desktop", false, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [links, expected] :
+             {std::pair{Links::follow, c.followed}, std::pair{Links::refuse, c.refused}}) {
+            const QString path = tree.path(QStringLiteral("entries/") + QString::fromUtf8(c.name));
+            // A read that waits on a pipe fails the test rather than hanging it.
+            const std::optional<std::optional<QString>> name = test::finishesInTime([path, links = links] {
+                return DesktopEntry::fromFile(path, links).value_or(DesktopEntry()).value(QStringLiteral("Name"));
+            });
+            ASSERT_TRUE(name) << c.name;
+            EXPECT_EQ(*name == QStringLiteral("Tool"), expected)
+                << c.name << (links == Links::follow ? ", followed" : ", refused");
+        }
+    }
 }
 
 TEST(Metainfo, TheNewestReleaseOrNothing)
@@ -343,6 +390,27 @@ TEST(LinuxApplications, FlatpaksOfBothInstallationsWithTheirDataFolders)
     hostile.bundleID = QStringLiteral("../../Documents");
     m.tree.file("home/Documents/keep.txt", 10);
     EXPECT_TRUE(m.linux.leftovers(hostile).isEmpty());
+}
+
+// A deployment's exported entry is its own file: a link put there (to
+// another application's entry, say) is never read through.
+TEST(LinuxApplications, AFlatpaksEntryIsNeverReadThroughALink)
+{
+    LinuxMachine m;
+    test::FlatpakFixture linked = test::FlatpakFixture::named("Linked");
+    linked.exportsDesktopEntry = false;
+    test::flatpakApp(m.tree, "var/lib/flatpak", "org.example.Linked", linked);
+    const QString elsewhere =
+        m.tree.file("elsewhere/other.desktop", test::desktopEntry("Elsewhere", "/usr/bin/other", "other-icon"));
+    m.tree.symlink("var/lib/flatpak/app/org.example.Linked/x86_64/stable/0123abcd/export/share/applications/"
+                   "org.example.Linked.desktop",
+                   elsewhere);
+
+    const QList<InstalledApp> apps = m.linux.installedApps(false);
+    const InstalledApp* app = m.find(apps, "org.example.Linked");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->name, QStringLiteral("Linked"));
+    EXPECT_EQ(app->iconName, QString());
 }
 
 TEST(LinuxApplications, DebianDesktopApplicationsAreListedFromTheDatabase)

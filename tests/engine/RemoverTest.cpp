@@ -184,7 +184,7 @@ TEST_F(RemoverTest, EveryModeRemovesExactlyTheSelection)
         const QStringList selection = {folder, big, empty, sparse, link};
         qint64 expectedBytes = 0;
         for (const QString& s : selection) {
-            expectedBytes += FS::size(s, {.descendIntoPackages = true});
+            expectedBytes += FS::size(s);
         }
         const auto before = snapshot(tree.root());
 

@@ -143,17 +143,17 @@ TEST_F(AppModelTest, TheSettingsAndTheUpdateCheckerAnnounceTheirChangesThemselve
 
 // Stores ----------------------------------------------------------------------
 
-// Each store value's change signal is the model's too, but a store's change is
-// not announced as a change of the whole model.
-TEST_F(AppModelTest, EveryStoreValueKeepsItsChangeSignalOnTheModel)
+// The model forwards each store's values; their changes are announced by the
+// store alone, never as a change of the whole model.
+TEST_F(AppModelTest, StoreValuesAreForwardedAndAnnouncedByTheirStore)
 {
     makeModel();
     SignalCount willChange(model.get(), &AppModel::objectWillChange);
     SignalCount didChange(model.get(), &AppModel::didChange);
-    SignalCount modeChanged(model.get(), &AppModel::cleanupModeChanged);
-    SignalCount snapshotChanged(model.get(), &AppModel::snapshotChanged);
-    SignalCount buildingChanged(model.get(), &AppModel::isBuildingTreeChanged);
-    SignalCount accessChanged(model.get(), &AppModel::hasFullDiskAccessChanged);
+    SignalCount modeChanged(&model->scanSession(), &ScanSession::cleanupModeChanged);
+    SignalCount snapshotChanged(&model->monitorFeed(), &MonitorFeed::snapshotChanged);
+    SignalCount buildingChanged(&model->diskMap(), &DiskMap::isBuildingTreeChanged);
+    SignalCount accessChanged(&model->systemTools(), &SystemTools::hasFullDiskAccessChanged);
 
     model->scanSession().setCleanupMode(Remover::Mode::shred);
     EXPECT_EQ(model->cleanupMode(), Remover::Mode::shred);
@@ -181,8 +181,8 @@ TEST_F(AppModelTest, ShreddingAndUninstallingAreForwarded)
     AppModel::Setup made = setup();
     made.engine.uninstall = [](const UninstallPlan&, Remover::Mode) { return CleanupReport{}; };
     model = std::make_unique<AppModel>(defaults, std::move(made));
-    SignalCount shredding(model.get(), &AppModel::isShreddingChanged);
-    SignalCount uninstalling(model.get(), &AppModel::isUninstallingChanged);
+    SignalCount shredding(&model->systemTools(), &SystemTools::isShreddingChanged);
+    SignalCount uninstalling(&model->systemTools(), &SystemTools::isUninstallingChanged);
     bool shredded = false;
     bool uninstalled = false;
     model->systemTools().shred({platform::PlannedLocation::unplanned("/a")},
@@ -198,7 +198,7 @@ TEST_F(AppModelTest, ShreddingAndUninstallingAreForwarded)
     EXPECT_EQ(uninstalling.count(), 2);
 }
 
-TEST_F(AppModelTest, SelectionAndExpansionReachTheModelWithWhatChanged)
+TEST_F(AppModelTest, SelectionAndExpansionThroughTheModelAreAnnouncedWithWhatChanged)
 {
     makeModel();
     model->scan(ScanCategory::trash);
@@ -206,11 +206,11 @@ TEST_F(AppModelTest, SelectionAndExpansionReachTheModelWithWhatChanged)
     const ScanGroup group = model->result(ScanCategory::trash)->groups.at(0);
     QList<QUuid> selected;
     QList<QUuid> expanded;
-    QObject::connect(model.get(), &AppModel::selectionChanged,
+    QObject::connect(&model->scanSession(), &ScanSession::selectionChanged,
                      [&](ScanCategory, const QUuid& id) { selected.append(id); });
-    QObject::connect(model.get(), &AppModel::expansionChanged,
+    QObject::connect(&model->scanSession(), &ScanSession::expansionChanged,
                      [&](ScanCategory, const QUuid& id) { expanded.append(id); });
-    SignalCount resultsChanged(model.get(), &AppModel::resultsChanged);
+    SignalCount resultsChanged(&model->scanSession(), &ScanSession::resultsChanged);
 
     model->scanSession().toggleItem(group.items.at(0), ScanCategory::trash);
     model->toggleGroup(group, ScanCategory::trash);
@@ -274,8 +274,8 @@ TEST_F(AppModelTest, StopEndsTheScansAndTheDiskMapBuildAlike)
     makeModel();
     script.hold(ScanCategory::systemJunk);
 
-    SignalCount treeChanged(model.get(), &AppModel::diskTreeChanged);
-    SignalCount smartScanEnded(model.get(), &AppModel::lastSmartScanChanged);
+    SignalCount treeChanged(&model->diskMap(), &DiskMap::diskTreeChanged);
+    SignalCount smartScanEnded(&model->scanSession(), &ScanSession::lastSmartScanChanged);
 
     // From the model and from the scan session the screens hold.
     for (const auto& stop : std::vector<std::function<void()>>{[this] { model->cancelScan(); },

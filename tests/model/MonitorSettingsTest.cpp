@@ -5,10 +5,12 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace harborlite;
@@ -132,15 +134,28 @@ void expectLoaded(const MonitorSettings& settings, const LoadCase& row)
     EXPECT_EQ(settings.theme(), row.theme);
 }
 
-// Counts the announcements of one object.
+// Counts the announcements of the settings, and names the values whose own
+// change signals came, in order.
 struct Announcements {
-    explicit Announcements(const Observable& observable)
+    explicit Announcements(const MonitorSettings& settings)
     {
-        QObject::connect(&observable, &Observable::objectWillChange, [this] { ++willChange; });
-        QObject::connect(&observable, &Observable::didChange, [this] { ++didChange; });
+        QObject::connect(&settings, &Observable::objectWillChange, [this] { ++willChange; });
+        QObject::connect(&settings, &Observable::didChange, [this] { ++didChange; });
+        const std::pair<void (MonitorSettings::*)(), const char*> perValue[] = {
+            {&MonitorSettings::showMenuBarMonitorChanged, "showMenuBarMonitor"},
+            {&MonitorSettings::refreshIntervalChanged, "refreshInterval"},
+            {&MonitorSettings::topBarChanged, "topBar"},
+            {&MonitorSettings::dashboardChanged, "dashboard"},
+            {&MonitorSettings::menuBarChanged, "menuBar"},
+            {&MonitorSettings::themeChanged, "theme"},
+        };
+        for (const auto& [changed, name] : perValue) {
+            QObject::connect(&settings, changed, [this, name = name] { values.append(QLatin1String(name)); });
+        }
     }
     int willChange = 0;
     int didChange = 0;
+    QStringList values;
 };
 
 } // namespace
@@ -166,24 +181,32 @@ TEST(MonitorSettings, EveryAssignmentWritesItsKeyWithItsTypeAndAnnounces)
         std::function<void(MonitorSettings&)> assign;
         const char* key;
         QJsonValue stored;
+        // The value whose own change signal comes, alone.
+        const char* value;
     } cases[] = {
-        {"menu bar off", [](MonitorSettings& s) { s.setShowMenuBarMonitor(false); }, "monitor.showMenuBar", false},
-        {"menu bar unchanged", [](MonitorSettings& s) { s.setShowMenuBarMonitor(true); }, "monitor.showMenuBar", true},
-        {"interval", [](MonitorSettings& s) { s.setRefreshInterval(5); }, "monitor.refreshInterval", 5.0},
-        {"interval unchanged", [](MonitorSettings& s) { s.setRefreshInterval(2); }, "monitor.refreshInterval", 2.0},
+        {"menu bar off", [](MonitorSettings& s) { s.setShowMenuBarMonitor(false); }, "monitor.showMenuBar", false,
+         "showMenuBarMonitor"},
+        {"menu bar unchanged", [](MonitorSettings& s) { s.setShowMenuBarMonitor(true); }, "monitor.showMenuBar", true,
+         "showMenuBarMonitor"},
+        {"interval", [](MonitorSettings& s) { s.setRefreshInterval(5); }, "monitor.refreshInterval", 5.0,
+         "refreshInterval"},
+        {"interval unchanged", [](MonitorSettings& s) { s.setRefreshInterval(2); }, "monitor.refreshInterval", 2.0,
+         "refreshInterval"},
         {"top bar",
          [](MonitorSettings& s) {
              s.setTopBar({junk, cpu, junk});
          },
-         "monitor.topBar", strings({"junk", "cpu", "junk"})},
+         "monitor.topBar", strings({"junk", "cpu", "junk"}), "topBar"},
         {"top bar unchanged", [](MonitorSettings& s) { s.setTopBar(kDefaultTopBar); }, "monitor.topBar",
-         strings({"cpu", "memory", "storage", "network"})},
-        {"dashboard emptied", [](MonitorSettings& s) { s.setDashboard({}); }, "monitor.dashboard", QJsonArray{}},
+         strings({"cpu", "memory", "storage", "network"}), "topBar"},
+        {"dashboard emptied", [](MonitorSettings& s) { s.setDashboard({}); }, "monitor.dashboard", QJsonArray{},
+         "dashboard"},
         {"menu bar list", [](MonitorSettings& s) { s.setKinds(List::menuBar, {battery}); }, "monitor.menuBar",
-         strings({"battery"})},
-        {"theme", [](MonitorSettings& s) { s.setTheme(AppTheme::dark); }, "appearance.theme", QStringLiteral("dark")},
+         strings({"battery"}), "menuBar"},
+        {"theme", [](MonitorSettings& s) { s.setTheme(AppTheme::dark); }, "appearance.theme", QStringLiteral("dark"),
+         "theme"},
         {"theme unchanged", [](MonitorSettings& s) { s.setTheme(AppTheme::system); }, "appearance.theme",
-         QStringLiteral("system")},
+         QStringLiteral("system"), "theme"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -199,6 +222,7 @@ TEST(MonitorSettings, EveryAssignmentWritesItsKeyWithItsTypeAndAnnounces)
         EXPECT_EQ(stored.type(), row.stored.type());
         EXPECT_EQ(announced.willChange, 1);
         EXPECT_EQ(announced.didChange, 1);
+        EXPECT_EQ(announced.values, QStringList{QLatin1String(row.value)});
     }
 }
 
@@ -310,6 +334,11 @@ TEST(MonitorSettings, ToggleAndMoveEditTheListThroughItsSave)
         const int expectedWrites = row.written ? 1 : 0;
         EXPECT_EQ(defaults.writes().size() - writesBefore, expectedWrites);
         EXPECT_EQ(announced.willChange, expectedWrites);
+        // A chip tap is heard by the views of its own list alone.
+        const QString listValue = row.list == List::topBar ? QStringLiteral("topBar")
+            : row.list == List::dashboard                  ? QStringLiteral("dashboard")
+                                                           : QStringLiteral("menuBar");
+        EXPECT_EQ(announced.values, row.written ? QStringList{listValue} : QStringList{});
         if (!row.written) {
             EXPECT_EQ(defaults.values(), storedBefore);
         }
@@ -329,6 +358,8 @@ TEST(MonitorSettings, ResetWritesAllSixKeysInOrderEvenWhenAlreadyDefault)
                             QStringLiteral("monitor.showMenuBar"), QStringLiteral("appearance.theme")};
     EXPECT_EQ(defaults.writes(), order);
     EXPECT_EQ(announced.willChange, 6);
+    EXPECT_EQ(announced.values,
+              (QStringList{"topBar", "dashboard", "menuBar", "refreshInterval", "showMenuBarMonitor", "theme"}));
     expectLoaded(settings, LoadCase{.name = "defaults", .stored = {}});
     const QJsonObject expected{
         {QStringLiteral("monitor.topBar"), strings({"cpu", "memory", "storage", "network"})},

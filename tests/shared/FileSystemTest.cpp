@@ -99,11 +99,9 @@ TEST(FileSystemSize, CountsAllocatedBytesOfRegularFilesOnly)
 
     const qint64 expected = allocated(a) + allocated(hidden) + allocated(nested) + allocated(inPackage);
     EXPECT_EQ(FS::size(tree.path("top")), expected);
-    EXPECT_EQ(FS::size(tree.path("top"), {.descendIntoPackages = true}), expected);
     EXPECT_EQ(FS::size(tree.path("top/")), expected);
-    // A package counts the same whichever way it is measured.
-    EXPECT_EQ(FS::size(tree.path("top/Tool.app"), {.descendIntoPackages = false}),
-              FS::size(tree.path("top/Tool.app"), {.descendIntoPackages = true}));
+    // A package is walked into like any folder, whether measured inside its parent or by itself.
+    EXPECT_EQ(FS::size(tree.path("top/Tool.app")), allocated(inPackage));
 }
 
 TEST(FileSystemSize, SingleItemsMissingPathsAndLinks)

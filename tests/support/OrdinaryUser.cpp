@@ -2,6 +2,10 @@
 
 #include "support/SkippedExit.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +21,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@ namespace {
 
 // Set in the child's environment to the pid of the process that waits for it.
 constexpr char parentVariable[] = "HARBORLITE_TEST_ORDINARY_USER_OF";
+constexpr char runtimeVariable[] = "XDG_RUNTIME_DIR";
 
 struct Account {
     uid_t user = 65534;
@@ -51,11 +57,11 @@ std::string ownProgram()
 
 } // namespace
 
-void becomeOrdinaryUserWhenAsked()
+bool becomeOrdinaryUserWhenAsked()
 {
     const char* parent = std::getenv(parentVariable);
     if (parent == nullptr) {
-        return;
+        return false;
     }
     const Account account = ordinaryAccount();
     if (::setgroups(0, nullptr) != 0 || ::setgid(account.group) != 0 || ::setuid(account.user) != 0) {
@@ -69,6 +75,7 @@ void becomeOrdinaryUserWhenAsked()
     if (std::to_string(::getppid()) != parent) {
         std::_Exit(2);
     }
+    return true;
 }
 
 void asOrdinaryUser(const std::function<void()>& body)
@@ -84,10 +91,25 @@ void asOrdinaryUser(const std::function<void()>& body)
     const std::string name = std::string(current->test_suite_name()) + "." + current->name();
     std::string filter = "--gtest_filter=" + name;
     std::vector<char*> arguments{const_cast<char*>(program.c_str()), filter.data(), nullptr};
-    std::vector<std::string> variables{std::string(parentVariable) + "=" + std::to_string(::getpid())};
+
+    // The child's own runtime folder, gone with this test: the run's folder is
+    // root's, and Qt, refusing it, would make runtime-nobody in the run's
+    // temporary folder and leave it there.
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/harborlite-ordinary-user-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
+    const Account account = ordinaryAccount();
+    const std::string runtime = QFile::encodeName(scratch.filePath(QStringLiteral("runtime"))).toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0711), 0);
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(runtime.c_str(), account.user, account.group), 0);
+
+    std::vector<std::string> variables{std::string(parentVariable) + "=" + std::to_string(::getpid()),
+                                       std::string(runtimeVariable) + "=" + runtime};
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind(std::string(parentVariable) + "=", 0) != 0) {
-            variables.emplace_back(*variable);
+        const std::string text(*variable);
+        if (text.rfind(std::string(parentVariable) + "=", 0) != 0
+            && text.rfind(std::string(runtimeVariable) + "=", 0) != 0) {
+            variables.push_back(text);
         }
     }
     std::vector<char*> environment;

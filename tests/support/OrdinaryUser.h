@@ -8,11 +8,13 @@ namespace harborlite::test {
 // when the tests run as one; when they run as root, who opens and reads
 // everything, in a child process that runs the current test again acting as
 // `nobody` (fixture included) and whose failures, with its output, fail the
-// current test here.
+// current test here. The child's XDG_RUNTIME_DIR is a folder of its own in a
+// temporary folder removed when it ends.
 void asOrdinaryUser(const std::function<void()>& body);
 
 // Called first by every test executable: in a child asOrdinaryUser() started,
-// gives up root for the ordinary user before anything else runs.
-void becomeOrdinaryUserWhenAsked();
+// gives up root for the ordinary user before anything else runs, and says so
+// (the child keeps the runtime folder it was given).
+bool becomeOrdinaryUserWhenAsked();
 
 } // namespace harborlite::test

@@ -19,19 +19,24 @@
 
 // Every test executable starts here, so that however it is run (through CTest
 // or by hand) no test can reach the real home: HOME is an empty folder of the
-// build tree, the XDG folders follow it and Qt's runtime folder lives there too.
+// build tree, the XDG folders follow it and Qt's runtime folder lives there too
+// (a child acting as an ordinary user has one of its own).
 // Layers whose tests need queued calls or painting get an application object on
 // the main thread for the whole run, like the application's own.
 int main(int argc, char** argv)
 {
     harborlite::platform::keepCryptoStateAtExit();
-    harborlite::test::becomeOrdinaryUserWhenAsked();
+    const bool ordinaryUser = harborlite::test::becomeOrdinaryUserWhenAsked();
     const QString home = QStringLiteral(HARBORLITE_TEST_HOME);
-    const QString runtime = home + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    ::chmod(QFile::encodeName(runtime).constData(), 0700);
     qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    // A child acting as an ordinary user was given a runtime folder of its own:
+    // this one is root's.
+    if (!ordinaryUser) {
+        const QString runtime = home + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         qunsetenv(name);
     }

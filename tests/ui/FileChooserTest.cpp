@@ -1,7 +1,7 @@
 #include "platform/HomeFolder.h"
 #include "support/FixtureTree.h"
-#include "ui/components/FileAndFolderChooser.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/FileAndFolderChooser.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <QCoreApplication>
 #include <QDir>

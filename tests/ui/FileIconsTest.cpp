@@ -1,7 +1,8 @@
+#include "support/ConditionWait.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
 
-#include "ui/components/FileIcons.h"
+#include "ui/desktop/FileIcons.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <optional>
+#include <thread>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -83,6 +87,47 @@ TEST(FileIcons, KindsComeFromTheEntryAndItsNameNeverFromFollowingIt)
             EXPECT_LE(std::max(kind.image.width(), kind.image.height()), 32) << c.name;
         }
     }
+}
+
+// Another program may swap a named pipe in for the icon file a desktop entry
+// names, after the file was looked at and before it is opened: the icon
+// thread never waits on the pipe.
+TEST(FileIcons, APipeSwappedInForAnIconFileNeverStallsTheLookUp)
+{
+    test::FixtureTree tree;
+    const QByteArray picture = QFile::encodeName(tree.file(QStringLiteral("icons/picture.png"), pngOf(16)));
+    const QString icon = tree.path(QStringLiteral("icons/viewer.png"));
+    const QString entry = tree.file(QStringLiteral("viewer.desktop"), "[Desktop Entry]\nIcon=" + icon.toUtf8() + "\n");
+    const QByteArray iconBytes = QFile::encodeName(icon);
+    const QByteArray next = QFile::encodeName(tree.path(QStringLiteral("icons/next")));
+    const auto put = [&](bool pipe) {
+        return (pipe ? ::mkfifo(next.constData(), 0600) : ::link(picture.constData(), next.constData())) == 0
+            && ::rename(next.constData(), iconBytes.constData()) == 0;
+    };
+    ASSERT_TRUE(put(false));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> swapped{true};
+    std::thread swapper([&] {
+        for (bool pipe = true; !stop.load(); pipe = !pipe) {
+            swapped = swapped && put(pipe);
+        }
+    });
+    // Many looks, each likely to meet a swap; one that waits on the pipe
+    // fails the test rather than hanging it.
+    const std::optional<bool> done = test::finishesInTime([entry] {
+        for (int i = 0; i < 2000; ++i) {
+            FileIcons::kindOf(entry);
+        }
+        return true;
+    });
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(done.has_value());
+    EXPECT_TRUE(swapped);
+
+    // Once the picture is back, it is read again.
+    ASSERT_TRUE(put(false));
+    EXPECT_FALSE(FileIcons::kindOf(entry).image.isNull());
 }
 
 TEST(FileIcons, APathDrawsThePlaceholderUntilItsKindArrivesAndKindsShareOneIcon)

@@ -1,6 +1,18 @@
 #include "TrayFixture.h"
+#include "WholeWindow.h"
 #include "support/FakeXEmbedTray.h"
-#include "ui/monitor/WidgetsView.h"
+#include "ui/components/CapsuleChip.h"
+#include "ui/components/PopUpPicker.h"
+#include "ui/components/SwitchToggle.h"
+#include "ui/dashboard/AppearanceRow.h"
+#include "ui/dashboard/CustomizerRow.h"
+#include "ui/dashboard/DashboardCustomizer.h"
+#include "ui/dashboard/MonitorControls.h"
+#include "ui/dashboard/PlacementChipRow.h"
+#include "ui/dashboard/WidgetsView.h"
+#include "ui/monitor/TopStatsBar.h"
+#include "ui/shell/Sidebar.h"
+#include "ui/theme/WindowCanvas.h"
 #include "ui/tray/MenuBarPanel.h"
 #include "ui/tray/TrayItem.h"
 
@@ -9,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace harborlite;
 
@@ -37,19 +53,50 @@ private:
 
 using Refreshes = std::array<int, 3>;
 
+// The views of a whole window by name, and which of them refreshed.
+class ViewRefreshes {
+public:
+    void watch(const QString& name, QObject* view) { views_.push_back({name, std::make_unique<QueuedCalls>(view)}); }
+
+    // Lets the queued calls run, then names the views that refreshed since the
+    // last time it was asked.
+    QStringList refreshed()
+    {
+        test::WindowFixture::settle();
+        QStringList names;
+        for (auto& [name, calls] : views_) {
+            if (calls->count() > seen_[name]) {
+                names.append(name);
+            }
+            seen_[name] = calls->count();
+        }
+        return names;
+    }
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<QueuedCalls>>> views_;
+    std::map<QString, int> seen_;
+};
+
+// A model with the tray's item and panel and the Widgets screen over it.
+class LiveViewBindingTest : public testing::Test {
+protected:
+    test::TrayFixture fixture;
+    AppModel& model = fixture.makeTrayedModel();
+    TrayItem tray{test::monitorStores(model), model.settings(), test::showsRoute(model),
+                  TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, QList<MaintenanceTask>{}};
+    MenuBarPanel panel{test::monitorStores(model), test::showsRoute(model), {}};
+    WidgetsView widgets{test::monitorStores(model), model.settings(), model.updates(), test::opensUpdateSheet(model)};
+};
+
 } // namespace
 
 // The tray item's tip, the tray panel and the Widgets screen read the live
 // samples, the processes and the results' totals: a scan's progress, the disk
 // map, the route and the cleanup mode leave them alone.
-TEST(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow)
+TEST_F(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow)
 {
-    test::TrayFixture fixture;
-    AppModel& model = fixture.makeTrayedModel();
-    TrayItem tray(model, {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
     ASSERT_TRUE(tray.isInserted());
-    MenuBarPanel panel(model, {});
-    WidgetsView widgets(model);
     test::WindowFixture::settle();
     QueuedCalls trayCalls(&tray);
     QueuedCalls panelCalls(&panel);
@@ -91,4 +138,52 @@ TEST(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow)
     fixture.setProcesses(test::TrayFixture::processList(3));
     fixture.sampleProcesses();
     EXPECT_TRUE(eachGrew(before, refreshes())) << "the processes";
+}
+
+// Each part of the window's root view follows only what it shows: a sample
+// reaches the top bar (and the sidebar's storage footer) but not the update
+// banner, the access card, the screen's place, the sheet and banner or the
+// canvas; a chip tap reaches only the views that show the value it changes,
+// and on the Widgets screen the cards follow the readings and the dashboard's
+// list, the controls every preference and no reading.
+TEST_F(LiveViewBindingTest, EachPartOfTheWindowRefreshesOnlyForWhatItShows)
+{
+    ASSERT_TRUE(tray.isInserted());
+    RootView root(model, test::quietRootSetup());
+    test::WindowFixture::settle();
+    ViewRefreshes views;
+    views.watch(QStringLiteral("canvas"), root.findChild<WindowCanvas*>());
+    views.watch(QStringLiteral("top bar"), root.topBar());
+    views.watch(QStringLiteral("update banner"), root.findChild<QWidget*>(QStringLiteral("updateSlot")));
+    views.watch(QStringLiteral("access card"), root.findChild<QWidget*>(QStringLiteral("accessSlot")));
+    views.watch(QStringLiteral("screen"), root.detailColumn());
+    views.watch(QStringLiteral("sheet and banner"), &root);
+    views.watch(QStringLiteral("sidebar"), root.sidebar());
+    views.watch(QStringLiteral("tray item"), &tray);
+    views.watch(QStringLiteral("tray panel"), &panel);
+    views.watch(QStringLiteral("Widgets cards"), &widgets);
+    views.watch(QStringLiteral("Widgets settings"), widgets.controls());
+    ASSERT_EQ(views.refreshed(), QStringList{});
+
+    const int samples = *fixture.samples;
+    model.monitorFeed().refreshSnapshot();
+    test::waitFor([&] { return *fixture.samples > samples && model.monitorFeed().cpuSeries().size() == 1; });
+    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "sidebar", "tray item", "tray panel", "Widgets cards"}))
+        << "a sample";
+    fixture.setProcesses(test::TrayFixture::processList(3));
+    fixture.sampleProcesses();
+    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "tray item", "tray panel", "Widgets cards"}))
+        << "the processes";
+
+    MonitorControls& controls = *widgets.controls();
+    controls.topBarRow()->chips()[5]->click();
+    EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "Widgets settings"})) << "a top-bar chip";
+    controls.menuBarRow()->chips()[0]->click();
+    EXPECT_EQ(views.refreshed(), (QStringList{"tray item", "Widgets settings"})) << "a menu-bar chip";
+    widgets.customizer()->rows()[1]->toggle()->click();
+    EXPECT_EQ(views.refreshed(), (QStringList{"Widgets cards", "Widgets settings"})) << "a dashboard switch";
+    controls.appearanceRow()->chips()[2]->click();
+    EXPECT_EQ(views.refreshed(), (QStringList{"canvas", "Widgets settings"})) << "an appearance chip";
+    emit controls.intervalPicker()->activated(3);
+    EXPECT_EQ(views.refreshed(), QStringList{"Widgets settings"}) << "the interval";
 }

@@ -1,16 +1,23 @@
 #include "PaintRecorder.h"
 #include "paint/Palette.h"
-#include "ui/monitor/RingGauge.h"
+#include "ui/dashboard/RingGauge.h"
+#include "ui/monitor/RaisedGlass.h"
 #include "ui/monitor/Sparkline.h"
+#include "ui/paintcache/PictureCache.h"
+#include "ui/theme/GlassSurface.h"
 #include "ui/theme/Motion.h"
+#include "ui/theme/SoftShadow.h"
 
+#include <QPainter>
 #include <QPixmapCache>
 #include <QTest>
+#include <QWidget>
 
 #include "TransparentRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace harborlite;
@@ -75,6 +82,55 @@ TEST(RingGauge, KeepsItsTrackAndStrokesOnlyTheArc)
         EXPECT_EQ(counts.copies, 1);
         EXPECT_EQ(counts.scaled, 0);
     }
+}
+
+// The raised glass is one picture in the picture cache, kept by its look and
+// size, not a copy each surface keeps beside the cache: a surface made anew,
+// as a screen shown again makes its cards, lays the very picture kept, and the
+// cache's room counts it. The picture is the shadow and the glass drawn directly.
+TEST(RaisedGlass, SurfacesOfOneLookLayTheOnePictureTheCacheKeeps)
+{
+    QPixmapCache::clear();
+    QWidget card;
+    Palette::setOwnAppearance(&card, Appearance::light);
+    card.resize(240, 120);
+    const auto laid = [&card] {
+        PaintRecorder screen(card.size(), 1);
+        QPainter painter(&screen);
+        RaisedGlass(20, 14, 0.08).paint(painter, card);
+        painter.end();
+        EXPECT_EQ(screen.counts().copies, 1);
+        EXPECT_EQ(screen.counts().shapes, 0);
+        return screen.pictures();
+    };
+    const QList<qint64> first = laid();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(laid(), first);
+    QPixmapCache::clear();
+    EXPECT_NE(laid(), first);
+
+    const auto kinds = PictureCache::holdings(1, 1600);
+    EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [](const PictureCache::Holding& holding) {
+        return holding.kind.startsWith(QStringLiteral("raised"));
+    }));
+
+    QImage drawn(card.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        RaisedGlass(20, 14, 0.08).paint(painter, card);
+    }
+    QImage direct(card.size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    {
+        QPainter painter(&direct);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const SoftShadow shadow(14, 0.08);
+        const QRectF surface = QRectF(card.rect()).marginsRemoved(shadow.margins());
+        shadow.paint(painter, surface, 20, Palette::accentDeep().resolve(Appearance::light));
+        GlassSurface::paint(painter, surface, 20, Appearance::light);
+    }
+    EXPECT_EQ(drawn, direct);
 }
 
 TEST(Sparkline, NormalisedPoints)

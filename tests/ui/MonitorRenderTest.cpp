@@ -1,6 +1,6 @@
 #include "paint/Palette.h"
 #include "ui/components/AuroraBackground.h"
-#include "ui/monitor/MonitorCard.h"
+#include "ui/dashboard/MonitorCard.h"
 #include "ui/monitor/TopStatsBar.h"
 #include "ui/theme/Symbols.h"
 

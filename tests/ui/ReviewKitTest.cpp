@@ -8,12 +8,12 @@
 #include "ui/components/HeaderRow.h"
 #include "ui/components/NoticeBlock.h"
 #include "ui/components/PrimaryActionBar.h"
-#include "ui/components/ReviewText.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/components/ScreenHeader.h"
 #include "ui/components/SummaryRow.h"
 #include "ui/components/SummaryStat.h"
+#include "ui/results/ReviewText.h"
 #include "ui/theme/Symbols.h"
 
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "ui/cleaning/ReviewState.h"
 #include "ui/cleaning/ScanButton.h"
 #include "ui/components/ActionBarLook.h"
-#include "ui/components/ScreenServices.h"
 #include "ui/components/SummaryRow.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <QWidget>
 

@@ -5,8 +5,8 @@
 #include "ui/components/HairlineDivider.h"
 #include "ui/components/LayoutFence.h"
 #include "ui/components/OverhangSlot.h"
-#include "ui/components/RepeatingTask.h"
 #include "ui/components/RoleLabel.h"
+#include "ui/scheduling/RepeatingTask.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QLabel>

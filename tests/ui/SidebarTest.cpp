@@ -155,7 +155,7 @@ TEST(Sidebar, ListsTheSectionsUpperCasedWithTheirRoutes)
 {
     test::WindowFixture fixture;
     AppModel& model = fixture.makeModel();
-    Sidebar sidebar(model);
+    Sidebar sidebar(model, model.scanSession(), model.monitorFeed());
     QStringList titles;
     for (const RoleLabel* label : sidebar.findChildren<RoleLabel*>(QStringLiteral("sectionTitle"))) {
         titles.append(label->text());
@@ -183,7 +183,7 @@ TEST(Sidebar, ClickingARowSelectsItsRoute)
 {
     test::WindowFixture fixture;
     AppModel& model = fixture.makeModel();
-    Sidebar sidebar(model);
+    Sidebar sidebar(model, model.scanSession(), model.monitorFeed());
     sidebar.resize(232, 900);
     sidebar.show();
     EXPECT_TRUE(sidebar.row(Route::smartScan)->isSelected());
@@ -219,7 +219,7 @@ TEST(Sidebar, BadgesAndFooterFollowTheModel)
     fixture.snapshot.diskTotal = 4'000'000'000;
     fixture.snapshot.diskFree = 1'000'000'000;
     AppModel& model = fixture.makeModel();
-    Sidebar sidebar(model);
+    Sidebar sidebar(model, model.scanSession(), model.monitorFeed());
     EXPECT_EQ(sidebar.footer()->shown().caption(), QStringLiteral("0 KB free of 0 KB"));
     EXPECT_EQ(sidebar.row(Route::largeFiles)->badge(), std::nullopt);
 

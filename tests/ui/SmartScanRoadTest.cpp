@@ -13,7 +13,7 @@
 #include "ui/cleaning/SmartScanView.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/PrimaryActionBar.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/theme/Symbols.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "ui/paintcache/SurfaceCache.h"
 #include "PaintRecorder.h"
+#include "paint/Shapes.h"
 #include "support/ImageDifference.h"
 #include "ui/theme/GlassSurface.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/SoftShadow.h"
 
 #include <QPainter>

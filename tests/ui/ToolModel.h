@@ -5,7 +5,7 @@
 #include "model/ScanSession.h"
 #include "model/SystemTools.h"
 #include "shared/MemoryDefaults.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <QHash>
 #include <QSet>

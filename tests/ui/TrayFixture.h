@@ -1,11 +1,13 @@
 #pragma once
 
 #include "WindowFixture.h"
+#include "ui/monitor/ModelMonitorInputs.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace harborlite::test {
@@ -102,5 +104,24 @@ struct TrayFixture : WindowFixture {
         settle();
     }
 };
+
+// The stores the live displays read, handed out of a whole model as the
+// window and the application do.
+inline MonitorStores monitorStores(AppModel& model)
+{
+    return {model.monitorFeed(), model.systemTools(), model.scanSession()};
+}
+
+// A view's way to show a route or the update sheet: the model's, as the
+// application wires it.
+inline std::function<void(Route)> showsRoute(AppModel& model)
+{
+    return [&model](Route route) { model.setRoute(route); };
+}
+
+inline std::function<void()> opensUpdateSheet(AppModel& model)
+{
+    return [&model] { model.setShowUpdateSheet(true); };
+}
 
 } // namespace harborlite::test

@@ -87,7 +87,8 @@ protected:
 
     QString summary()
     {
-        return MenuBarLabel::summary(MenuBarLabel::kinds(model().settings().menuBar()), monitorInputs(model()));
+        return MenuBarLabel::summary(MenuBarLabel::kinds(model().settings().menuBar()),
+                                     monitorInputs(test::monitorStores(model())));
     }
 };
 
@@ -158,7 +159,8 @@ TEST_F(TrayReadingsTest, TheEmbeddedIconDrawsTheChosenReadingsAndOnlyAgainWhenAB
 {
     model().settings().setMenuBar({cpu, memory});
     fixture.sampleSystem(sampleOf(0.42, 8'000'000'000));
-    TrayItem tray(model(), {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
+    TrayItem tray(test::monitorStores(model()), model().settings(), test::showsRoute(model()),
+                  {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
     ASSERT_EQ(tray.form(), TrayItem::Form::embedded);
     EXPECT_EQ(tray.drawnLevels(), (std::vector<int>{7, 8}));
     EXPECT_EQ(tray.iconDraws(), 1);
@@ -221,7 +223,8 @@ protected:
     std::unique_ptr<TrayItem> makeTray()
     {
         auto tray = std::make_unique<TrayItem>(
-            model(), TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), bus.address()}, QList<MaintenanceTask>{});
+            test::monitorStores(model()), model().settings(), test::showsRoute(model()),
+            TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), bus.address()}, QList<MaintenanceTask>{});
         test::waitFor([&] { return tray->form() == TrayItem::Form::statusNotifier; });
         EXPECT_EQ(tray->icon(), nullptr);
         test::waitFor([&] { return host->items().contains(tray->statusNotifierItem()->serviceName()); });

@@ -26,7 +26,7 @@ TEST(UpdateBanner, ButtonsOpenTheSheetDownloadAndPutTheReleaseAway)
     AppModel& model = fixture.makeModel();
     fixture.makeAvailable();
     const AppUpdate update = *model.updates().available();
-    UpdateBanner banner(update, model);
+    UpdateBanner banner(update, model.updates(), [&model] { model.setShowUpdateSheet(true); });
     banner.resize(800, banner.sizeHint().height());
     banner.show();
     EXPECT_EQ(banner.closeButton()->toolTip(), QStringLiteral("Remind me later"));

@@ -27,7 +27,7 @@ protected:
 
     std::unique_ptr<UpdateSheet> makeSheet()
     {
-        auto sheet = std::make_unique<UpdateSheet>(*fixture.model, updates(), [this] { ++closes; });
+        auto sheet = std::make_unique<UpdateSheet>(updates(), [this] { ++closes; });
         sheet->show();
         return sheet;
     }
@@ -102,7 +102,7 @@ TEST(UpdateSheet, ABuildWithoutASiteSaysSoPlainly)
 
     // Nothing checks automatically here, so the box says so and cannot be
     // ticked; the stored choice is left as it was.
-    UpdateSheet sheet(*fixture.model, updates, [] {});
+    UpdateSheet sheet(updates, [] {});
     sheet.show();
     ASSERT_TRUE(updates.automaticallyChecks());
     EXPECT_FALSE(sheet.automaticCheckBox()->isChecked());

@@ -71,7 +71,7 @@ QList<InstalledApp> AppCatalog::installedApps(bool includeSizes, const std::func
             app.name = info->displayName.value_or(info->name.value_or(withoutExtension(fileName)));
             app.url = child;
             app.version = info->shortVersion.value_or(info->version.value_or(QStringLiteral("\u2014")));
-            app.size = includeSizes ? FS::size(child, {.descendIntoPackages = true, .isCancelled = isCancelled}) : 0;
+            app.size = includeSizes ? FS::size(child, {.isCancelled = isCancelled}) : 0;
             app.lastUsed = FS::lastAccessDate(child);
             app.isAppleSoftware = identifier.startsWith(QLatin1String("com.apple."));
             app.isSystemScope = !FS::isBelow(child, homePath);

@@ -101,10 +101,11 @@ QStringList desktopEntriesLaunching(const QString& appImage, const QString& entr
     const std::optional<QString> real = platform::realPath(appImage);
     QStringList entries;
     for (const QString& child : FS::children(entriesFolder, {.includingHidden = false})) {
-        if (!child.endsWith(QLatin1String(".desktop")) || NoFollow::entryType(child) != NoFollow::EntryType::file) {
+        if (!child.endsWith(QLatin1String(".desktop"))) {
             continue;
         }
-        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(child);
+        // Only the folder's own entries: a link is neither a leftover of the file nor read through.
+        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(child, platform::RegularFile::Links::refuse);
         if (!entry) {
             continue;
         }

@@ -105,15 +105,14 @@ void LinuxApplications::appendAppImages(QList<InstalledApp>& apps, bool includeS
         app.name = named.name;
         app.url = file;
         app.version = named.version.value_or(noVersion);
-        app.size = includeSizes && !cancelled(isCancelled)
-            ? FS::size(file, {.descendIntoPackages = true, .isCancelled = isCancelled})
-            : 0;
+        app.size = includeSizes && !cancelled(isCancelled) ? FS::size(file, {.isCancelled = isCancelled}) : 0;
         app.lastUsed = FS::lastAccessDate(file);
         app.isSystemScope = !FS::isBelow(file, homePath);
         // A launcher integration's entry may name the version the file name leaves out.
         QString entryVersion;
         for (const QString& entryPath : AppImages::desktopEntriesLaunching(file, userDesktopEntries())) {
-            if (const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(entryPath)) {
+            if (const std::optional<DesktopEntry> entry =
+                    DesktopEntry::fromFile(entryPath, platform::RegularFile::Links::refuse)) {
                 if (app.iconName.isEmpty()) {
                     app.iconName = entry->text(QStringLiteral("Icon")).value_or(QString());
                 }
@@ -137,8 +136,9 @@ void LinuxApplications::appendFlatpaks(QList<InstalledApp>& apps, const QString&
         app.kind = InstalledApp::Kind::flatpak;
         app.bundleID = deployed.id;
         app.name = deployed.id.section(QLatin1Char('.'), -1);
-        if (const std::optional<DesktopEntry> entry =
-                DesktopEntry::fromFile(FlatpakInstallation::desktopEntry(deployed))) {
+        // The deployment's own entry, never read through a link.
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(
+                FlatpakInstallation::desktopEntry(deployed), platform::RegularFile::Links::refuse)) {
             if (const QString name = entry->text(QStringLiteral("Name")).value_or(QString()); !name.isEmpty()) {
                 app.name = name;
             }
@@ -149,9 +149,8 @@ void LinuxApplications::appendFlatpaks(QList<InstalledApp>& apps, const QString&
         }
         app.url = deployed.folder;
         app.version = FlatpakInstallation::version(deployed).value_or(noVersion);
-        app.size = includeSizes && !cancelled(isCancelled)
-            ? FS::size(deployed.folder, {.descendIntoPackages = true, .isCancelled = isCancelled})
-            : 0;
+        app.size =
+            includeSizes && !cancelled(isCancelled) ? FS::size(deployed.folder, {.isCancelled = isCancelled}) : 0;
         const QString data = FS::join(flatpakAppData(), deployed.id);
         app.lastUsed = FS::lastAccessDate(FS::exists(data) ? data : deployed.folder);
         app.isSystemScope = isSystem;
@@ -184,7 +183,8 @@ void LinuxApplications::appendDebianApps(QList<InstalledApp>& apps, bool include
             continue;
         }
         const QString file = underRoot(roots_.packageFilesRoot, owned.path);
-        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(file);
+        // A package may install its entry as a link to a file of its own elsewhere.
+        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(file, platform::RegularFile::Links::follow);
         if (!entry || !entry->isVisibleApplication()) {
             continue;
         }

@@ -1,8 +1,5 @@
 #include "engine/formats/DesktopEntry.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace harborlite {
 
 namespace {
@@ -44,13 +41,13 @@ bool meets(const QStringList& listed, const QStringList& desktops)
 
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntry::fromFile(const QString& path)
+std::optional<DesktopEntry> DesktopEntry::fromFile(const QString& path, platform::RegularFile::Links links)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > maxFileBytes || !file.open(QIODevice::ReadOnly)) {
+    const platform::RegularFile file = platform::RegularFile::read(path, maxFileBytes, links);
+    if (file.status != platform::RegularFile::Status::read) {
         return std::nullopt;
     }
-    return fromBytes(file.read(maxFileBytes + 1));
+    return fromBytes(file.bytes);
 }
 
 std::optional<DesktopEntry> DesktopEntry::fromBytes(const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -17,9 +19,12 @@ class DesktopEntry {
 public:
     static constexpr qint64 maxFileBytes = 1024 * 1024;
 
-    // None when the file cannot be read, is larger than maxFileBytes or has
-    // no "[Desktop Entry]" group.
-    static std::optional<DesktopEntry> fromFile(const QString& path);
+    // None when the file is not a regular file (looked at before it is
+    // opened, and opened without waiting on a named pipe), cannot be read, is
+    // larger than maxFileBytes or has no "[Desktop Entry]" group. `links` says
+    // whether a symbolic link at the path is followed to a regular file or
+    // refused.
+    static std::optional<DesktopEntry> fromFile(const QString& path, platform::RegularFile::Links links);
     static std::optional<DesktopEntry> fromBytes(const QByteArray& bytes);
 
     // The unlocalised value of the key; none when missing.

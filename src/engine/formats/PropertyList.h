@@ -69,7 +69,7 @@ public:
     std::optional<QStringList> stringList(const QString& key) const;
     std::optional<PropertyList> dictionary(const QString& key) const;
 
-    // One value of the parsed tree; defined with the reader.
+    // One value of the parsed tree (engine/formats/PropertyListNode.h).
     struct Node;
 
 private:

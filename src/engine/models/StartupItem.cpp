@@ -1,7 +1,5 @@
 #include "engine/models/StartupItem.h"
 
-#include "shared/RawValue.h"
-
 namespace harborlite {
 
 bool StartupItem::needsAdministrator() const
@@ -20,11 +18,6 @@ QString rawValue(StartupItem::Scope scope)
         return QStringLiteral("Launch daemon");
     }
     return {};
-}
-
-std::optional<StartupItem::Scope> startupScopeFromRawValue(const QString& raw)
-{
-    return caseFromRawValue(StartupScopes::allCases, raw);
 }
 
 } // namespace harborlite

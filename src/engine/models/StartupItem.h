@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <array>
 #include <optional>
 
 namespace harborlite {
@@ -57,13 +56,7 @@ struct StartupItem {
     bool operator==(const StartupItem&) const = default;
 };
 
-namespace StartupScopes {
-inline constexpr std::array<StartupItem::Scope, 3> allCases = {
-    StartupItem::Scope::userAgent, StartupItem::Scope::globalAgent, StartupItem::Scope::daemon};
-}
-
 // "Login item", "Launch agent" or "Launch daemon".
 QString rawValue(StartupItem::Scope scope);
-std::optional<StartupItem::Scope> startupScopeFromRawValue(const QString& raw);
 
 } // namespace harborlite

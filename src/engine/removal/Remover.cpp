@@ -393,7 +393,7 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             fail(changed());
             continue;
         }
-        const qint64 size = FS::size(planned.resolved(), {.descendIntoPackages = true});
+        const qint64 size = FS::size(planned.resolved());
         Failure failure;
         switch (mode_) {
         case Mode::trash:

@@ -50,7 +50,7 @@ QList<ScanItem> CategoryScanner::items(const QString& folder, const std::optiona
             continue;
         }
         const QString entry = root.throughLink ? entries.at(i) : FS::join(folder, name);
-        const qint64 size = FS::size(entry, {.descendIntoPackages = true, .isCancelled = meter.test()});
+        const qint64 size = FS::size(entry, {.isCancelled = meter.test()});
         if (size < minimumSize) {
             continue;
         }

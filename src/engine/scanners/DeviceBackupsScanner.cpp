@@ -102,7 +102,7 @@ CategoryResult DeviceBackupsScanner::scan(const ProgressCallback& progress, cons
                     QCoreApplication::translate("DeviceBackupsScanner", "Measuring backup %1 of %2\u2026")
                         .arg(QString::number(i + 1), QString::number(n)),
                     total});
-            const qint64 size = FS::size(child, {.descendIntoPackages = true, .isCancelled = isCancelled});
+            const qint64 size = FS::size(child, {.isCancelled = isCancelled});
             if (size <= 0) {
                 continue;
             }
@@ -143,7 +143,7 @@ CategoryResult DeviceBackupsScanner::scan(const ProgressCallback& progress, cons
             if (!SafetyGuard::verdict(child, true).allowed) {
                 continue;
             }
-            const qint64 size = FS::size(child, {.descendIntoPackages = true, .isCancelled = isCancelled});
+            const qint64 size = FS::size(child, {.isCancelled = isCancelled});
             if (size <= 0) {
                 continue;
             }

@@ -82,7 +82,7 @@ CategoryResult DownloadedMediaScanner::scan(const ProgressCallback& progress, co
 
         QList<ScanItem> items;
         auto measure = [&](const QString& location) {
-            const qint64 size = FS::size(location, {.descendIntoPackages = true, .isCancelled = isCancelled});
+            const qint64 size = FS::size(location, {.isCancelled = isCancelled});
             if (size < minimumSize_) {
                 return;
             }

@@ -223,7 +223,7 @@ CategoryResult InstallersScanner::scan(const ProgressCallback& progress, const C
             progress,
             {0.85, QCoreApplication::translate("InstallersScanner", "Checking system update downloads\u2026"), total});
         for (const QString& location : systemUpdateLocations()) {
-            const qint64 size = FS::size(location, {.descendIntoPackages = true, .isCancelled = isCancelled});
+            const qint64 size = FS::size(location, {.isCancelled = isCancelled});
             if (size < minimumSize_ || !SafetyGuard::verdict(location, true).allowed) {
                 continue;
             }

@@ -182,7 +182,7 @@ CategoryResult LeftoversScanner::scan(const ProgressCallback& progress, const Ca
             if (!isOrphan(identifier, identity) || !isAllowed(child)) {
                 continue;
             }
-            const qint64 size = FS::size(child, {.descendIntoPackages = true, .isCancelled = isCancelled});
+            const qint64 size = FS::size(child, {.isCancelled = isCancelled});
             if (size <= 0) {
                 continue;
             }

@@ -120,7 +120,7 @@ QList<ScanItem> MailAttachmentsScanner::attachments(const QString& account, bool
         if (entry.type != DT_DIR || !isAllowed(location)) {
             return FS::BoundedWalk::Step::skip;
         }
-        const qint64 size = FS::size(location, {.descendIntoPackages = true, .isCancelled = isCancelled});
+        const qint64 size = FS::size(location, {.isCancelled = isCancelled});
         if (size > 0) {
             const QString parent = FS::lastPathComponent(FS::parentPath(location));
             found.append(item(location, parent.isEmpty() ? attachmentsName : parent,

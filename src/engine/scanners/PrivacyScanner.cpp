@@ -138,8 +138,7 @@ CategoryResult PrivacyScanner::scan(const ProgressCallback& progress, const Canc
                     trace.relative.isEmpty() ? profile->location : FS::join(profile->location, trace.relative);
                 if (FS::exists(location) && isAllowed(location)) {
                     traces.append(item(location, browser.name + dash + trace.label, browser.name,
-                                       FS::size(location, {.descendIntoPackages = true, .isCancelled = isCancelled}),
-                                       true));
+                                       FS::size(location, {.isCancelled = isCancelled}), true));
                 }
             }
         }

@@ -262,7 +262,7 @@ ScanGroup SystemJunkScanner::packageManagerGroup(const CancelPredicate& isCancel
         if (!cache || !isAllowed(cache->location)) {
             continue;
         }
-        const qint64 size = FS::size(cache->location, {.descendIntoPackages = true, .isCancelled = meter.test()});
+        const qint64 size = FS::size(cache->location, {.isCancelled = meter.test()});
         if (size <= 0) {
             continue;
         }

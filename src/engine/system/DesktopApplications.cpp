@@ -172,7 +172,9 @@ bool DesktopApplications::relist(Folder& folder, const QString& path) const
             }
             ++entriesRead_;
             Entry made{*fileStamp, std::nullopt, {}};
-            if (const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(child);
+            // Menus follow a link to an entry (Flatpak exports its entries as links).
+            if (const std::optional<DesktopEntry> entry =
+                    DesktopEntry::fromFile(child, platform::RegularFile::Links::follow);
                 entry && entry->isVisibleApplication()) {
                 made.name = entry->text(QStringLiteral("Name")).value_or(file.chopped(8));
                 made.program = entry->program();

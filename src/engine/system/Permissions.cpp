@@ -1,10 +1,7 @@
 #include "engine/system/Permissions.h"
 
-#include "platform/FileManager.h"
 #include "platform/FullDiskAccessProbes.h"
 #include "platform/PathText.h"
-
-#include <QCoreApplication>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -40,11 +37,6 @@ bool hasFullDiskAccess()
         }
     }
     return existing > 0;
-}
-
-void revealApp()
-{
-    platform::revealInFileManager({QCoreApplication::applicationFilePath()});
 }
 
 } // namespace harborlite::Permissions

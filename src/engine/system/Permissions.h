@@ -7,7 +7,4 @@ namespace harborlite::Permissions {
 // the file system: call it off the GUI thread.
 bool hasFullDiskAccess();
 
-// Shows Harborlite's own program in the file manager so the user can grant it access.
-void revealApp();
-
 } // namespace harborlite::Permissions

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/models/InstalledApp.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/paintcache/PictureKey.h"
 
 #include <QHash>

@@ -13,10 +13,10 @@
 #include "ui/components/PopUpPicker.h"
 #include "ui/components/PrimaryActionBar.h"
 #include "ui/components/ProgressRing.h"
-#include "ui/components/ReviewText.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/ScreenHeader.h"
 #include "ui/components/SymbolView.h"
+#include "ui/results/ReviewText.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QHBoxLayout>

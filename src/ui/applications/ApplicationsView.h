@@ -3,8 +3,8 @@
 #include "engine/models/InstalledApp.h"
 #include "engine/models/UninstallPlan.h"
 #include "ui/applications/ApplicationsPresentation.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QWidget>
 

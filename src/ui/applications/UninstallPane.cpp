@@ -6,11 +6,11 @@
 #include "ui/components/InnerCard.h"
 #include "ui/components/PrimaryActionBar.h"
 #include "ui/components/ProgressRing.h"
-#include "ui/components/ReviewText.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/StatusPill.h"
 #include "ui/components/SymbolView.h"
 #include "ui/results/ItemRow.h"
+#include "ui/results/ReviewText.h"
 #include "ui/theme/TypeStyle.h"
 
 #include "shared/Formatting.h"

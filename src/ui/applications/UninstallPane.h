@@ -2,7 +2,7 @@
 
 #include "engine/models/InstalledApp.h"
 #include "engine/models/UninstallPlan.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <QUuid>
 #include <QWidget>

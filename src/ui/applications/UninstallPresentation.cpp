@@ -3,7 +3,7 @@
 #include "engine/removal/Uninstaller.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
-#include "ui/components/ReviewText.h"
+#include "ui/results/ReviewText.h"
 
 #include <QCoreApplication>
 

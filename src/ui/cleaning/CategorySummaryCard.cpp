@@ -1,13 +1,13 @@
 #include "ui/cleaning/CategorySummaryCard.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/components/InnerCard.h"
 #include "ui/components/ProgressRing.h"
-#include "ui/components/ReviewText.h"
 #include "ui/paintcache/SurfaceCache.h"
+#include "ui/results/ReviewText.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

@@ -1,9 +1,9 @@
 #include "ui/cleaning/DropZone.h"
 
+#include "paint/Shapes.h"
 #include "ui/components/GlassCompatButton.h"
-#include "ui/components/ReviewText.h"
 #include "ui/components/RoleLabel.h"
-#include "ui/theme/Shapes.h"
+#include "ui/results/ReviewText.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

@@ -1,7 +1,7 @@
 #include "ui/cleaning/ShredderPresentation.h"
 
 #include "shared/Formatting.h"
-#include "ui/components/ReviewText.h"
+#include "ui/results/ReviewText.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "engine/models/ScanItem.h"
 #include "ui/components/InnerCard.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/cleaning/ShredderTargets.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -6,9 +6,9 @@
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/HeaderRow.h"
 #include "ui/components/NoticeBlock.h"
-#include "ui/components/ReviewText.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/results/ResultsList.h"
+#include "ui/results/ReviewText.h"
 
 #include <QCoreApplication>
 

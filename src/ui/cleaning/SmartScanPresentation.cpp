@@ -4,7 +4,7 @@
 #include "model/ScanSession.h"
 #include "shared/Formatting.h"
 #include "ui/cleaning/CategoryTotals.h"
-#include "ui/components/ReviewText.h"
+#include "ui/results/ReviewText.h"
 
 #include <QCoreApplication>
 #include <QLocale>

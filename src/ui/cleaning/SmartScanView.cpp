@@ -13,8 +13,8 @@
 #include "ui/components/RoleLabel.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/components/ScreenHeader.h"
-#include "ui/components/ScreenServices.h"
 #include "ui/components/StatTile.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/theme/SoftShadow.h"
 #include "ui/theme/TypeStyle.h"
 

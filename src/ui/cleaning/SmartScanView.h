@@ -3,7 +3,7 @@
 #include "engine/models/ScanCategory.h"
 #include "model/Route.h"
 #include "ui/cleaning/SmartScanPresentation.h"
-#include "ui/components/CoalescedRefresh.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "ui/components/AuroraBackground.h"
 
+#include "paint/Shapes.h"
 #include "ui/paintcache/RowBands.h"
 #include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/Motion.h"
-#include "ui/theme/Shapes.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>

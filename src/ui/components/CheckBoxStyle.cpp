@@ -1,9 +1,9 @@
 #include "ui/components/CheckBoxStyle.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/components/TriStateToggle.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "ui/components/InnerCard.h"
 
+#include "paint/Shapes.h"
 #include "ui/paintcache/PictureKey.h"
 #include "ui/paintcache/SurfaceCache.h"
-#include "ui/theme/Shapes.h"
 
 #include <QChildEvent>
 #include <QPainter>

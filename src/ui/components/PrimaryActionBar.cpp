@@ -1,10 +1,10 @@
 #include "ui/components/PrimaryActionBar.h"
 
+#include "paint/Shapes.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/GlassSurface.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QHBoxLayout>

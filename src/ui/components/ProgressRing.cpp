@@ -1,10 +1,10 @@
 #include "ui/components/ProgressRing.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/paintcache/PictureCache.h"
 #include "ui/paintcache/RowBands.h"
 #include "ui/theme/Motion.h"
-#include "ui/theme/Shapes.h"
 
 #include <QPainter>
 #include <QPainterPath>

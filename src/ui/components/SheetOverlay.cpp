@@ -1,7 +1,7 @@
 #include "ui/components/SheetOverlay.h"
 
 #include "paint/Palette.h"
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QDialog>
 #include <QEvent>

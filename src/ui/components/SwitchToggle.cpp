@@ -1,9 +1,9 @@
 #include "ui/components/SwitchToggle.h"
 
+#include "paint/Shapes.h"
 #include "ui/components/DisabledLayer.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/theme/Motion.h"
-#include "ui/theme/Shapes.h"
 
 #include <QPainter>
 

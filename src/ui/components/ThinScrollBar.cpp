@@ -1,7 +1,7 @@
 #include "ui/components/ThinScrollBar.h"
 
 #include "paint/Palette.h"
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,9 +1,9 @@
 #include "ui/diskmap/DiskRowDelegate.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/diskmap/DiskColumnsPresentation.h"
 #include "ui/diskmap/DiskEntryModel.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

@@ -1,9 +1,9 @@
 #include "ui/diskmap/LegendRow.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QKeyEvent>

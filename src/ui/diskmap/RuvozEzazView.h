@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/diskmap/RuvozEzazPresentation.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/diskmap/StorageBar.h"
 
 #include "paint/Palette.h"
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 
 #include "engine/models/MaintenanceTask.h"
 #include "engine/system/MaintenanceService.h"
-#include "ui/components/CoalescedRefresh.h"
 #include "ui/maintenance/MaintenancePresentation.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QList>
 #include <QWidget>

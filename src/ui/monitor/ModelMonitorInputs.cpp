@@ -1,6 +1,8 @@
 #include "ui/monitor/ModelMonitorInputs.h"
 
-#include "model/AppModel.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
+#include "model/SystemTools.h"
 
 #include <algorithm>
 
@@ -15,16 +17,17 @@ std::vector<double> values(const QList<double>& series)
 
 } // namespace
 
-MonitorInputs monitorInputs(const AppModel& model)
+MonitorInputs monitorInputs(const MonitorStores& stores)
 {
+    const MonitorFeed& feed = stores.feed;
     MonitorInputs inputs;
-    inputs.snapshot = model.snapshot();
-    inputs.cpuSeries = values(model.cpuSeries());
-    inputs.memorySeries = values(model.memorySeries());
-    inputs.storageSeries = values(model.storageSeries());
-    inputs.networkInSeries = values(model.networkInSeries());
-    inputs.networkScale = model.networkScale();
-    const QList<RunningProcess>& processes = model.processes();
+    inputs.snapshot = feed.snapshot();
+    inputs.cpuSeries = values(feed.cpuSeries());
+    inputs.memorySeries = values(feed.memorySeries());
+    inputs.storageSeries = values(feed.storageSeries());
+    inputs.networkInSeries = values(feed.networkInSeries());
+    inputs.networkScale = feed.networkScale();
+    const QList<RunningProcess>& processes = stores.tools.processes();
     inputs.processCount = static_cast<int>(processes.size());
     const auto heaviest =
         std::max_element(processes.begin(), processes.end(),
@@ -33,24 +36,24 @@ MonitorInputs monitorInputs(const AppModel& model)
         inputs.topProcessName = heaviest->name;
         inputs.topProcessCpu = heaviest->cpu;
     }
-    inputs.reclaimable = model.reclaimable();
-    inputs.lastSmartScan = model.lastSmartScan();
+    inputs.reclaimable = stores.scans.reclaimable();
+    inputs.lastSmartScan = stores.scans.lastSmartScan();
     return inputs;
 }
 
-void watchMonitorInputs(const AppModel& model, const QObject* context, const std::function<void()>& changed)
+void watchMonitorInputs(const MonitorStores& stores, const QObject* context, const std::function<void()>& changed)
 {
-    QObject::connect(&model.monitorFeed(), &Observable::didChange, context, changed);
-    QObject::connect(&model.systemTools(), &SystemTools::processesChanged, context, changed);
-    QObject::connect(&model.scanSession(), &ScanSession::resultsChanged, context, changed);
-    QObject::connect(&model.scanSession(), &ScanSession::lastSmartScanChanged, context, changed);
+    QObject::connect(&stores.feed, &Observable::didChange, context, changed);
+    QObject::connect(&stores.tools, &SystemTools::processesChanged, context, changed);
+    QObject::connect(&stores.scans, &ScanSession::resultsChanged, context, changed);
+    QObject::connect(&stores.scans, &ScanSession::lastSmartScanChanged, context, changed);
 }
 
-void unwatchMonitorInputs(const AppModel& model, const QObject* context)
+void unwatchMonitorInputs(const MonitorStores& stores, const QObject* context)
 {
-    QObject::disconnect(&model.monitorFeed(), nullptr, context, nullptr);
-    QObject::disconnect(&model.systemTools(), nullptr, context, nullptr);
-    QObject::disconnect(&model.scanSession(), nullptr, context, nullptr);
+    QObject::disconnect(&stores.feed, nullptr, context, nullptr);
+    QObject::disconnect(&stores.tools, nullptr, context, nullptr);
+    QObject::disconnect(&stores.scans, nullptr, context, nullptr);
 }
 
 } // namespace harborlite

@@ -1,11 +1,15 @@
 #include "ui/monitor/RaisedGlass.h"
 
+#include "ui/paintcache/PictureCache.h"
 #include "ui/theme/GlassSurface.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace harborlite {
 
@@ -22,24 +26,37 @@ QMargins RaisedGlass::margins() const
             static_cast<int>(std::ceil(room.right())), static_cast<int>(std::ceil(room.bottom()))};
 }
 
-void RaisedGlass::paint(QPainter& painter, const QWidget& widget)
+PictureKey RaisedGlass::pictureKey(const QWidget& widget) const
 {
     const Appearance appearance = Palette::appearance(&widget);
     const qreal ratio = widget.devicePixelRatioF();
     const QSize pixels(static_cast<int>(std::ceil(widget.width() * ratio)),
                        static_cast<int>(std::ceil(widget.height() * ratio)));
-    if (cached_.isNull() || cached_.size() != pixels || cachedAppearance_ != appearance) {
-        cached_ = QPixmap(pixels);
-        cached_.setDevicePixelRatio(ratio);
-        cached_.fill(Qt::transparent);
-        QPainter layer(&cached_);
-        layer.setRenderHint(QPainter::Antialiasing);
-        const QRectF surface = QRectF(widget.rect()).marginsRemoved(shadow_.margins());
-        shadow_.paint(layer, surface, cornerRadius_, Palette::accentDeep().resolve(appearance));
-        GlassSurface::paint(layer, surface, cornerRadius_, appearance);
-        cachedAppearance_ = appearance;
+    return {PictureLook::of(u"raised", GlassSurface::look(appearance), Palette::accentDeep().resolve(appearance),
+                            cornerRadius_, shadow_.radius(), shadow_.opacity(), widget.width(), widget.height()),
+            pixels, ratio};
+}
+
+void RaisedGlass::paint(QPainter& painter, const QWidget& widget) const
+{
+    const PictureKey key = pictureKey(widget);
+    QPixmap kept;
+    if (!PictureCache::find(key, &kept)) {
+        const Appearance appearance = Palette::appearance(&widget);
+        QImage image(key.size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(key.ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter layer(&image);
+            layer.setRenderHint(QPainter::Antialiasing);
+            const QRectF surface = QRectF(widget.rect()).marginsRemoved(shadow_.margins());
+            shadow_.paint(layer, surface, cornerRadius_, Palette::accentDeep().resolve(appearance));
+            GlassSurface::paint(layer, surface, cornerRadius_, appearance);
+        }
+        kept = QPixmap::fromImage(std::move(image));
+        PictureCache::keep(key, kept);
     }
-    painter.drawPixmap(0, 0, cached_);
+    painter.drawPixmap(0, 0, kept);
 }
 
 } // namespace harborlite

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "paint/Palette.h"
+#include "ui/paintcache/PictureKey.h"
 #include "ui/theme/SoftShadow.h"
 
 #include <QMargins>
-#include <QPixmap>
 
 class QPainter;
 class QWidget;
@@ -12,8 +12,8 @@ class QWidget;
 namespace harborlite {
 
 // A glass surface with its soft shadow in accentDeep, filling a widget less
-// the shadow's margins. Both are drawn once per size and appearance and then
-// copied, since a live display repaints on every sample.
+// the shadow's margins. Both are drawn once per look and size, kept in the
+// picture cache and then copied, since a live display repaints on every sample.
 class RaisedGlass {
 public:
     RaisedGlass(qreal cornerRadius, qreal shadowRadius, qreal shadowOpacity);
@@ -21,13 +21,14 @@ public:
     // Room around the surface for the shadow, in whole pixels.
     QMargins margins() const;
 
-    void paint(QPainter& painter, const QWidget& widget);
+    void paint(QPainter& painter, const QWidget& widget) const;
 
 private:
+    // What the picture for `widget` is kept under.
+    PictureKey pictureKey(const QWidget& widget) const;
+
     qreal cornerRadius_;
     SoftShadow shadow_;
-    QPixmap cached_;
-    Appearance cachedAppearance_ = Appearance::light;
 };
 
 } // namespace harborlite

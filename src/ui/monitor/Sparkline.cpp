@@ -1,6 +1,6 @@
 #include "ui/monitor/Sparkline.h"
 
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QPainter>
 

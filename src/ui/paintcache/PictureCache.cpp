@@ -111,7 +111,8 @@ std::vector<Holding> holdings(qreal ratio, int screenWidth)
     const int shadowSide = pixels(180);
     // Every screen shown in turn at 1,600 x 1,000 kept 12 tall surfaces with
     // their bands, 11 short ones, 13 shadow tile sets, 76 symbols, 4 gauge
-    // tracks and a ring; the counts leave room for the screens' other states.
+    // tracks, a ring and 3 raised glasses; the counts leave room for the
+    // screens' other states.
     return {
         // Glass cards, inner cards and bars across the screens' content.
         {QStringLiteral("surface (tall)"), 12, {across, probeRows}},
@@ -127,6 +128,11 @@ std::vector<Holding> holdings(qreal ratio, int screenWidth)
         {QStringLiteral("symbol"), 128, {pixels(28), pixels(28)}},
         {QStringLiteral("ring"), 2, {pixels(220), pixels(220)}},
         {QStringLiteral("gauge-track"), 8, {pixels(62), pixels(62)}},
+        // Raised glass: the top bar, the wide processes card and the monitor
+        // cards, which share one picture a size.
+        {QStringLiteral("raised (bar)"), 1, {across, pixels(80)}},
+        {QStringLiteral("raised (wide)"), 1, {across, pixels(240)}},
+        {QStringLiteral("raised (card)"), 3, {pixels(400), pixels(180)}},
         // seenBefore()'s marks: one pixel, counted as a KiB.
         {QStringLiteral("seen"), 256, {1, 1}},
     };

@@ -1,9 +1,9 @@
 #include "ui/paintcache/SurfaceCache.h"
 
+#include "paint/Shapes.h"
 #include "ui/paintcache/PictureCache.h"
 #include "ui/paintcache/ProbeAndBand.h"
 #include "ui/paintcache/RowBands.h"
-#include "ui/theme/Shapes.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/components/CoalescedRefresh.h"
 #include "ui/performance/PerformancePresentation.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/models/ScanGroup.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/results/ItemRowPainter.h"
 
 #include <QWidget>

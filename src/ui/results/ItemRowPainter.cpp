@@ -1,8 +1,8 @@
 #include "ui/results/ItemRowPainter.h"
 
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/results/RowPainting.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

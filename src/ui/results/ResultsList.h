@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/models/ScanCategory.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/results/ResultsListController.h"
 #include "ui/results/ResultsListPainter.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "ui/results/ResultsListPainter.h"
 
+#include "paint/Shapes.h"
 #include "ui/components/InnerCard.h"
 #include "ui/paintcache/PictureKey.h"
 #include "ui/results/ItemRowPainter.h"
@@ -8,7 +9,6 @@
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/LayerStack.h"
 #include "ui/theme/ShapedText.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/SoftShadow.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"

@@ -1,12 +1,12 @@
 #include "ui/results/RowPainting.h"
 
+#include "paint/Shapes.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/StatusPill.h"
 #include "ui/components/TriStateToggle.h"
 #include "ui/paintcache/PictureKey.h"
 #include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

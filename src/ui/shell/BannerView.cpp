@@ -1,11 +1,11 @@
 #include "ui/shell/BannerView.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/components/PlainSymbolButton.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/SymbolView.h"
 #include "ui/theme/GlassSurface.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "paint/BrandMark.h"
 #include "paint/Palette.h"
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QPainter>
 

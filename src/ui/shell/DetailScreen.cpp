@@ -10,10 +10,10 @@
 #include "ui/cleaning/ShredderView.h"
 #include "ui/cleaning/SmartScanView.h"
 #include "ui/components/EmptyStateView.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/dashboard/WidgetsView.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/diskmap/RuvozEzazView.h"
 #include "ui/maintenance/MaintenanceView.h"
-#include "ui/monitor/WidgetsView.h"
 #include "ui/performance/PerformanceView.h"
 
 namespace harborlite {
@@ -47,7 +47,9 @@ QWidget* makeDetailScreen(Route route, AppModel& model, const ScreenServices& se
     case Route::ruvozEzaz:
         return new RuvozEzazView(model.diskMap(), scans, model.systemTools(), services, {}, parent);
     case Route::widgets:
-        return new WidgetsView(model, parent);
+        return new WidgetsView(
+            {feed, model.systemTools(), scans}, model.settings(), model.updates(),
+            [&model] { model.setShowUpdateSheet(true); }, parent);
     default:
         break;
     }

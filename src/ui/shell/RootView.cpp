@@ -84,7 +84,7 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
     split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
     whole->addWidget(split_);
 
-    sidebar_ = new Sidebar(model_, split_);
+    sidebar_ = new Sidebar(model_, model_.scanSession(), model_.monitorFeed(), split_);
     split_->addWidget(sidebar_);
 
     detail_ = new QWidget(split_);
@@ -112,22 +112,27 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
     split_->setStretchFactor(1, 1);
     split_->setSizes({Sidebar::openingWidth(), 1000});
 
-    // What the frame shows; a scan's progress and the selection are the
-    // screens' own business.
-    connect(&model_.settings(), &Observable::didChange, this, &RootView::scheduleRefresh);
-    connect(&model_.updates(), &Observable::didChange, this, &RootView::scheduleRefresh);
-    for (auto changed :
-         {&AppModel::routeChanged, &AppModel::showUpdateSheetChanged, &AppModel::bannerChanged,
-          &AppModel::hasFullDiskAccessChanged, &AppModel::resultsChanged, &AppModel::lastSmartScanChanged,
-          &AppModel::snapshotChanged, &AppModel::cpuSeriesChanged, &AppModel::memorySeriesChanged,
-          &AppModel::storageSeriesChanged, &AppModel::networkInSeriesChanged, &AppModel::networkOutSeriesChanged,
-          &AppModel::processesChanged}) {
-        connect(&model_, changed, this, &RootView::scheduleRefresh);
-    }
+    // Each part follows what it shows; a scan's progress and the selection
+    // are the screens' own business.
+    canvasRefresh_.emplace(canvas_, [this] { refreshCanvas(); });
+    topBarRefresh_.emplace(topBar_, [this] { refreshTopBar(); });
+    updateRefresh_.emplace(updateSlot_, [this] { refreshUpdateBanner(); });
+    accessRefresh_.emplace(accessSlot_, [this] { refreshAccessCard(); });
+    screenRefresh_.emplace(detail_, [this] { refreshScreen(); });
+    overlaysRefresh_.emplace(this, [this] { refreshOverlays(); });
+    const MonitorSettings& settings = model_.settings();
+    follow(&settings, &MonitorSettings::themeChanged, canvasRefresh_);
+    follow(&settings, &MonitorSettings::topBarChanged, topBarRefresh_);
+    watchMonitorInputs(monitorStores(), this, [this] { topBarRefresh_->request(); });
+    follow(&model_.updates(), &Observable::didChange, updateRefresh_);
+    follow(&model_.systemTools(), &SystemTools::hasFullDiskAccessChanged, accessRefresh_);
+    follow(&model_, &AppModel::routeChanged, screenRefresh_);
+    follow(&model_, &AppModel::showUpdateSheetChanged, overlaysRefresh_);
+    follow(&model_, &AppModel::bannerChanged, overlaysRefresh_);
     connect(&model_, &AppModel::routeChanged, this, &RootView::routeChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
-            model_.refreshPermissions();
+            model_.systemTools().refreshPermissions();
         }
     });
     refresh();
@@ -136,9 +141,22 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
 RootView::~RootView()
 {
     // A banner view going with the window still clears the model's banner;
-    // this view must not hear of it half destroyed.
-    disconnect(&model_, nullptr, this, nullptr);
+    // this view must not hear of it, or of any store, half destroyed.
+    unfollow();
     delete sheet_;
+}
+
+MonitorStores RootView::monitorStores() const
+{
+    return {model_.monitorFeed(), model_.systemTools(), model_.scanSession()};
+}
+
+void RootView::unfollow()
+{
+    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&model_.settings(), nullptr, this, nullptr);
+    disconnect(&model_.updates(), nullptr, this, nullptr);
+    unwatchMonitorInputs(monitorStores(), this);
 }
 
 void RootView::showEvent(QShowEvent* event)
@@ -148,8 +166,8 @@ void RootView::showEvent(QShowEvent* event)
         return;
     }
     started_ = true;
-    model_.startMonitoring();
-    model_.refreshPermissions();
+    model_.monitorFeed().startMonitoring();
+    model_.systemTools().refreshPermissions();
 }
 
 void RootView::resizeEvent(QResizeEvent* event)
@@ -167,33 +185,34 @@ void RootView::routeChanged()
     }
 }
 
-void RootView::scheduleRefresh()
-{
-    refresher_.request();
-}
-
 void RootView::refresh()
 {
-    refresher_.settle();
-    if (canvas_->theme() != model_.settings().theme()) {
-        canvas_->setTheme(model_.settings().theme());
-    }
+    refreshCanvas();
     refreshTopBar();
     refreshUpdateBanner();
     refreshAccessCard();
     refreshScreen();
-    refreshSheet();
-    refreshBanner();
+    refreshOverlays();
+}
+
+void RootView::refreshCanvas()
+{
+    canvasRefresh_->settle();
+    if (canvas_->theme() != model_.settings().theme()) {
+        canvas_->setTheme(model_.settings().theme());
+    }
 }
 
 void RootView::refreshTopBar()
 {
+    topBarRefresh_->settle();
     topBar_->setChosenKinds(model_.settings().topBar());
-    topBar_->setInputs(monitorInputs(model_));
+    topBar_->setInputs(monitorInputs(monitorStores()));
 }
 
 void RootView::refreshUpdateBanner()
 {
+    updateRefresh_->settle();
     const std::optional<AppUpdate>& available = model_.updates().available();
     if (!available) {
         if (updateBanner_ != nullptr) {
@@ -205,7 +224,8 @@ void RootView::refreshUpdateBanner()
     }
     if (updateBanner_ == nullptr) {
         delete leavingUpdate_;
-        updateBanner_ = new UpdateBanner(*available, model_, updateSlot_);
+        updateBanner_ = new UpdateBanner(
+            *available, model_.updates(), [this] { model_.setShowUpdateSheet(true); }, updateSlot_);
         updateSlot_->layout()->addWidget(updateBanner_);
         moveUpdateSlot(true);
     } else if (updateBanner_->update() != *available) {
@@ -258,7 +278,8 @@ void RootView::moveUpdateSlot(bool opening)
 
 void RootView::refreshAccessCard()
 {
-    if (model_.hasFullDiskAccess()) {
+    accessRefresh_->settle();
+    if (model_.systemTools().hasFullDiskAccess()) {
         if (accessCard_ != nullptr) {
             delete accessCard_;
             accessCard_ = nullptr;
@@ -274,7 +295,8 @@ void RootView::refreshAccessCard()
             setup_.tools, platform::currentDesktops().get(), platform::homeFolder().get())) {
         desktop.openSettings = [command = *settings] { platform::launch(command); };
     }
-    accessCard_ = new FullDiskAccessCard([this] { model_.refreshPermissions(); }, std::move(desktop), accessSlot_);
+    accessCard_ =
+        new FullDiskAccessCard([this] { model_.systemTools().refreshPermissions(); }, std::move(desktop), accessSlot_);
     accessSlot_->layout()->setContentsMargins(insetsAround(QMarginsF(accessCard_->shadowMargins()), kSlotTop));
     accessSlot_->layout()->addWidget(accessCard_);
     accessSlot_->show();
@@ -282,6 +304,7 @@ void RootView::refreshAccessCard()
 
 void RootView::refreshScreen()
 {
+    screenRefresh_->settle();
     const Route route = model_.route();
     if (screenRoute_ == route) {
         return;
@@ -296,12 +319,19 @@ void RootView::refreshScreen()
     screen_->show();
 }
 
+void RootView::refreshOverlays()
+{
+    overlaysRefresh_->settle();
+    refreshSheet();
+    refreshBanner();
+}
+
 void RootView::refreshSheet()
 {
     if (model_.showUpdateSheet()) {
         if (!sheet_) {
             sheet_ = new UpdateSheet(
-                model_, model_.updates(), [this] { model_.setShowUpdateSheet(false); }, this);
+                model_.updates(), [this] { model_.setShowUpdateSheet(false); }, this);
             SheetOverlay::present(sheet_, this);
         }
         return;

@@ -2,8 +2,9 @@
 
 #include "model/Route.h"
 #include "platform/ToolTable.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
+#include "ui/monitor/ModelMonitorInputs.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/shell/BannerView.h"
 #include "ui/updates/UpdateSheet.h"
 
@@ -30,8 +31,11 @@ class WindowCanvas;
 // (top bar, update banner and access card when they apply, then the screen of
 // the current route) over the aurora and the window canvas, the update sheet
 // while the model asks for it and the transient banner over everything.
-// Everything follows the model; the screen is made anew only when the route
-// changes, and the route is stored whenever it does.
+// Each part follows only what it shows: the canvas the theme, the top bar its
+// chosen monitors and the live readings, the update banner the update
+// checker, the access card the access probe, the screen the route, the sheet
+// and the banner the model's own flag and banner. The screen is made anew only
+// when the route changes, and the route is stored whenever it does.
 class RootView : public QWidget {
     Q_OBJECT
 
@@ -61,7 +65,8 @@ public:
     UpdateSheet* updateSheet() const { return sheet_; }
     BannerView* bannerView() const { return banner_; }
 
-    // Applies the model's state now instead of at the next turn of the event loop.
+    // Applies the model's state to every part now instead of at the next turn
+    // of the event loop.
     void refresh();
 
 protected:
@@ -69,12 +74,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void scheduleRefresh();
+    // Runs `part`'s refresh on the next turn whenever `source` emits `changed`.
+    template <typename Source, typename Signal>
+    void follow(const Source* source, Signal changed, std::optional<CoalescedRefresh>& part)
+    {
+        connect(source, changed, this, [&part] { part->request(); });
+    }
+    // Ends the connections of everything the parts follow to this view.
+    void unfollow();
+    MonitorStores monitorStores() const;
     void routeChanged();
+    void refreshCanvas();
     void refreshTopBar();
     void refreshUpdateBanner();
     void refreshAccessCard();
     void refreshScreen();
+    void refreshOverlays();
     void refreshSheet();
     void refreshBanner();
     void placeBanner();
@@ -86,7 +101,6 @@ private:
     AppModel& model_;
     Setup setup_;
     Route persistedRoute_;
-    CoalescedRefresh refresher_{this, [this] { refresh(); }};
     bool started_ = false;
     WindowCanvas* canvas_;
     AuroraBackground* aurora_;
@@ -106,6 +120,15 @@ private:
     BannerView* banner_ = nullptr;
     // The banner's way in while it runs; a resize meanwhile moves its end.
     QPointer<QPropertyAnimation> bannerArrival_;
+    // Each part's refresh runs in the context of the widget it stands in; the
+    // sheet and the banner, both over the whole view, refresh together so the
+    // banner stays above a sheet that comes with it.
+    std::optional<CoalescedRefresh> canvasRefresh_;
+    std::optional<CoalescedRefresh> topBarRefresh_;
+    std::optional<CoalescedRefresh> updateRefresh_;
+    std::optional<CoalescedRefresh> accessRefresh_;
+    std::optional<CoalescedRefresh> screenRefresh_;
+    std::optional<CoalescedRefresh> overlaysRefresh_;
 };
 
 } // namespace harborlite

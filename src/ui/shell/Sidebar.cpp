@@ -1,12 +1,14 @@
 #include "ui/shell/Sidebar.h"
 
+#include "model/AppModel.h"
+#include "model/MonitorFeed.h"
 #include "paint/BrandMark.h"
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/shell/SidebarRow.h"
 #include "ui/shell/StorageFooter.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/SoftShadow.h"
 #include "ui/theme/TypeStyle.h"
 
@@ -115,13 +117,13 @@ private:
     SoftShadow shadow_;
 };
 
-qint64 sizeOf(const AppModel::Results& results, ScanCategory category)
+qint64 sizeOf(const ScanSession::Results& results, ScanCategory category)
 {
     const auto found = results.find(category);
     return found == results.end() ? 0 : found->second.totalSize();
 }
 
-std::optional<QString> countBadge(const AppModel::Results& results, ScanCategory category)
+std::optional<QString> countBadge(const ScanSession::Results& results, ScanCategory category)
 {
     const auto found = results.find(category);
     const int count = found == results.end() ? 0 : found->second.itemCount();
@@ -141,12 +143,12 @@ std::optional<QString> bytesBadge(qint64 sum)
 
 } // namespace
 
-std::optional<QString> Sidebar::badge(Route route, const AppModel::Results& results)
+std::optional<QString> Sidebar::badge(Route route, const ScanSession::Results& results)
 {
     switch (route) {
     case Route::cleanup: {
         qint64 sum = 0;
-        for (ScanCategory category : AppModel::cleanupCategories) {
+        for (ScanCategory category : ScanSession::cleanupCategories) {
             sum += sizeOf(results, category);
         }
         return bytesBadge(sum);
@@ -170,9 +172,11 @@ std::optional<QString> Sidebar::badge(Route route, const AppModel::Results& resu
     return std::nullopt;
 }
 
-Sidebar::Sidebar(AppModel& model, QWidget* parent)
+Sidebar::Sidebar(AppModel& model, const ScanSession& scans, const MonitorFeed& feed, QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , scans_(scans)
+    , feed_(feed)
 {
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(kMinimumWidth);
@@ -231,9 +235,9 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent)
     footerBox->addWidget(footer_);
     column->addLayout(footerBox);
 
-    for (auto changed : {&AppModel::routeChanged, &AppModel::resultsChanged, &AppModel::snapshotChanged}) {
-        connect(&model_, changed, this, &Sidebar::scheduleRefresh);
-    }
+    connect(&model_, &AppModel::routeChanged, this, &Sidebar::scheduleRefresh);
+    connect(&scans_, &ScanSession::resultsChanged, this, &Sidebar::scheduleRefresh);
+    connect(&feed_, &MonitorFeed::snapshotChanged, this, &Sidebar::scheduleRefresh);
     refresh();
 }
 
@@ -295,7 +299,7 @@ void Sidebar::scheduleRefresh()
 void Sidebar::refresh()
 {
     const Route current = model_.route();
-    const AppModel::Results& results = model_.results();
+    const ScanSession::Results& results = scans_.results();
     bool selectionMoved = false;
     for (const auto& [route, row] : rows_) {
         selectionMoved = selectionMoved || row->isSelected() != (route == current);
@@ -305,7 +309,7 @@ void Sidebar::refresh()
     if (selectionMoved) {
         listContent_->update();
     }
-    const SystemSnapshot& snapshot = model_.snapshot();
+    const SystemSnapshot& snapshot = feed_.snapshot();
     footer_->setDisk(snapshot.diskFree, snapshot.diskTotal);
 }
 

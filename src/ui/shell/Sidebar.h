@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/AppModel.h"
 #include "model/Route.h"
-#include "ui/components/CoalescedRefresh.h"
+#include "model/ScanSession.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QWidget>
 
@@ -14,12 +14,15 @@ class QVBoxLayout;
 
 namespace harborlite {
 
+class AppModel;
+class MonitorFeed;
 class SidebarRow;
 class StorageFooter;
 
 // The window's left column: the brand block, the destinations in their four
 // sections with badges summing up the latest results, and the storage footer.
-// Everything shown comes from the model; a click sets the model's route.
+// The selected row is the model's route, and a click sets it; the badges read
+// the scan session's results, the footer the monitor feed's snapshot.
 class Sidebar : public QWidget {
     Q_OBJECT
 
@@ -28,10 +31,10 @@ public:
     static constexpr int kIdealWidth = 232;
     static constexpr int kMaximumWidth = 280;
 
-    explicit Sidebar(AppModel& model, QWidget* parent = nullptr);
+    Sidebar(AppModel& model, const ScanSession& scans, const MonitorFeed& feed, QWidget* parent = nullptr);
 
     // The badge of a route's row for these results, if it has one.
-    static std::optional<QString> badge(Route route, const AppModel::Results& results);
+    static std::optional<QString> badge(Route route, const ScanSession::Results& results);
 
     // The width the column opens at: what the widest title needs beside a
     // badge as wide as any is likely to be, between kIdealWidth and
@@ -63,6 +66,8 @@ private:
     void refresh();
 
     AppModel& model_;
+    const ScanSession& scans_;
+    const MonitorFeed& feed_;
     std::map<Route, SidebarRow*> rows_;
     QWidget* listContent_;
     QVBoxLayout* sections_ = nullptr;

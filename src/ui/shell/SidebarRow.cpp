@@ -1,8 +1,8 @@
 #include "ui/shell/SidebarRow.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

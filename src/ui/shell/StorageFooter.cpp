@@ -1,9 +1,9 @@
 #include "ui/shell/StorageFooter.h"
 
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/theme/GlassSurface.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QEvent>

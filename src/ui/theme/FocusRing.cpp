@@ -1,6 +1,6 @@
 #include "ui/theme/FocusRing.h"
 
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QFocusEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/theme/GlassSurface.h"
 
+#include "paint/Shapes.h"
 #include "ui/paintcache/PictureKey.h"
 #include "ui/paintcache/SurfaceCache.h"
-#include "ui/theme/Shapes.h"
 
 #include <QPainter>
 

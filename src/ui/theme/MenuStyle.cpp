@@ -1,6 +1,6 @@
 #include "ui/theme/MenuStyle.h"
 
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 

@@ -1,9 +1,9 @@
 #include "ui/theme/SoftShadow.h"
 
+#include "paint/Shapes.h"
 #include "ui/paintcache/PictureCache.h"
 #include "ui/paintcache/RowBands.h"
 #include "ui/paintcache/SurfaceCache.h"
-#include "ui/theme/Shapes.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,8 +1,11 @@
 #include "ui/tray/MenuBarPanel.h"
 
 #include "engine/system/MaintenanceService.h"
-#include "model/AppModel.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
+#include "model/SystemTools.h"
 #include "paint/BrandMark.h"
+#include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/HairlineDivider.h"
@@ -11,7 +14,6 @@
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/monitor/ProcessDot.h"
 #include "ui/theme/MenuStyle.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/tray/PanelMonitorRow.h"
 
@@ -127,11 +129,13 @@ QPoint MenuBarPanel::placement(const QRect& tray, const QSize& size, const QRect
     return {x, fitY(tray.top() - kGap - size.height())};
 }
 
-MenuBarPanel::MenuBarPanel(AppModel& model, QList<MaintenanceTask> tasks, QWidget* parent)
+MenuBarPanel::MenuBarPanel(MonitorStores stores, std::function<void(Route)> showRoute, QList<MaintenanceTask> tasks,
+                           QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , model_(model)
+    , stores_(stores)
+    , showRoute_(std::move(showRoute))
     , tasks_(std::move(tasks))
-    , processRefresh_([this] { model_.refreshProcesses(); }, [] { return kRefreshMilliseconds; }, this)
+    , processRefresh_([this] { stores_.tools.refreshProcesses(); }, [] { return kRefreshMilliseconds; }, this)
 {
     setObjectName(QStringLiteral("menuBarPanel"));
     setWindowTitle(QStringLiteral("Harborlite"));
@@ -153,14 +157,14 @@ MenuBarPanel::MenuBarPanel(AppModel& model, QList<MaintenanceTask> tasks, QWidge
     column->addWidget(padded(buildActions(), 14, 11, this));
 
     const auto request = [this] { refresher_.request(); };
-    watchMonitorInputs(model_, this, request);
-    connect(&model_.scanSession(), &ScanSession::isSmartScanningChanged, this, request);
+    watchMonitorInputs(stores_, this, request);
+    connect(&stores_.scans, &ScanSession::isSmartScanningChanged, this, request);
     refresh();
 }
 
 MenuBarPanel::~MenuBarPanel()
 {
-    unwatchMonitorInputs(model_, this);
+    unwatchMonitorInputs(stores_, this);
 }
 
 QWidget* MenuBarPanel::buildHeader()
@@ -279,13 +283,13 @@ void MenuBarPanel::place()
 void MenuBarPanel::refresh()
 {
     refresher_.settle();
-    setTextIfChanged(status_, statusLine(model_.snapshot().uptime));
-    const MonitorInputs inputs = monitorInputs(model_);
+    setTextIfChanged(status_, statusLine(stores_.feed.snapshot().uptime));
+    const MonitorInputs inputs = monitorInputs(stores_);
     for (PanelMonitorRow* row : rows_) {
         row->setReading(monitorReading(row->kind(), inputs));
     }
-    showProcesses(model_.processes());
-    smartScan_->setEnabled(!model_.isSmartScanning());
+    showProcesses(stores_.tools.processes());
+    smartScan_->setEnabled(!stores_.scans.isSmartScanning());
     showTaskAvailability();
 }
 
@@ -353,25 +357,25 @@ void MenuBarPanel::showTaskAvailability()
 void MenuBarPanel::runTask(const QString& id)
 {
     if (const std::optional<MaintenanceTask> found = task(tasks_, id)) {
-        model_.runMaintenance(*found);
+        stores_.tools.runMaintenance(*found);
     }
 }
 
 void MenuBarPanel::startSmartScan()
 {
-    if (model_.isSmartScanning()) {
+    if (stores_.scans.isSmartScanning()) {
         return;
     }
     emit openWindowRequested();
-    model_.setRoute(Route::smartScan);
-    model_.startSmartScan();
+    showRoute_(Route::smartScan);
+    stores_.scans.startSmartScan();
     close();
 }
 
 void MenuBarPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_.startMonitoring();
+    stores_.feed.startMonitoring();
     processRefresh_.start();
 }
 

@@ -2,14 +2,17 @@
 
 #include "engine/models/MaintenanceTask.h"
 #include "engine/models/RunningProcess.h"
+#include "model/Route.h"
 #include "shared/MonitorKind.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/RepeatingTask.h"
+#include "ui/monitor/ModelMonitorInputs.h"
+#include "ui/scheduling/CoalescedRefresh.h"
+#include "ui/scheduling/RepeatingTask.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,7 +22,6 @@ class QVBoxLayout;
 
 namespace harborlite {
 
-class AppModel;
 class GlassCompatButton;
 class PanelMonitorRow;
 class PlainSymbolButton;
@@ -33,7 +35,7 @@ class RoleLabel;
 // with "Free Up Memory", "Flush DNS Cache" and "Quit Harborlite"). While it is
 // on screen it keeps the monitoring loop running and asks for a process
 // sample at once and every five seconds; nothing is asked while it is closed.
-// Everything shown is read from the model at each of its changes.
+// Everything shown is read from the stores at each change of what it shows.
 class MenuBarPanel : public QWidget {
     Q_OBJECT
 
@@ -65,8 +67,10 @@ public:
     // pointer's screen.
     static QPoint placement(const QRect& tray, const QSize& size, const QRect& screen);
 
+    // `showRoute` shows a route in the window ("Smart Scan" shows the smart scan);
     // `tasks` are the maintenance tasks the menu's items look their ids up in.
-    MenuBarPanel(AppModel& model, QList<MaintenanceTask> tasks, QWidget* parent = nullptr);
+    MenuBarPanel(MonitorStores stores, std::function<void(Route)> showRoute, QList<MaintenanceTask> tasks,
+                 QWidget* parent = nullptr);
     ~MenuBarPanel() override;
 
     // Places the panel for `anchor` and shows it.
@@ -88,7 +92,7 @@ public:
     QAction* quitAction() const { return quit_; }
     RepeatingTask& processRefresh() { return processRefresh_; }
 
-    // Applies the model's state now instead of at the next turn of the event loop.
+    // Applies the stores' state now instead of at the next turn of the event loop.
     void refresh();
 
 signals:
@@ -124,7 +128,8 @@ private:
     void runTask(const QString& id);
     void startSmartScan();
 
-    AppModel& model_;
+    MonitorStores stores_;
+    std::function<void(Route)> showRoute_;
     QList<MaintenanceTask> tasks_;
     Anchor anchor_;
     CoalescedRefresh refresher_{this, [this] { refresh(); }};

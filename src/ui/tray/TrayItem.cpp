@@ -1,6 +1,6 @@
 #include "ui/tray/TrayItem.h"
 
-#include "model/AppModel.h"
+#include "model/MonitorSettings.h"
 #include "platform/StatusNotifierHost.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/XEmbedTray.h"
@@ -69,9 +69,12 @@ bool TrayItem::showsLabels(const QStringList& desktops)
                        [](const QString& desktop) { return labelled.contains(desktop, Qt::CaseInsensitive); });
 }
 
-TrayItem::TrayItem(AppModel& model, TrayHosts hosts, QList<MaintenanceTask> tasks, QObject* parent)
+TrayItem::TrayItem(MonitorStores stores, const MonitorSettings& settings, std::function<void(Route)> showRoute,
+                   TrayHosts hosts, QList<MaintenanceTask> tasks, QObject* parent)
     : QObject(parent)
-    , model_(model)
+    , stores_(stores)
+    , settings_(settings)
+    , showRoute_(std::move(showRoute))
     , hosts_(std::move(hosts))
     , tasks_(std::move(tasks))
 {
@@ -87,18 +90,16 @@ TrayItem::TrayItem(AppModel& model, TrayHosts hosts, QList<MaintenanceTask> task
             readingsRefresher_.request();
         }
     };
-    connect(&model_.settings(), &Observable::didChange, this, [this, requestReadings] {
-        refresh();
-        requestReadings();
-    });
-    watchMonitorInputs(model_, this, requestReadings);
+    connect(&settings_, &MonitorSettings::showMenuBarMonitorChanged, this, &TrayItem::refresh);
+    connect(&settings_, &MonitorSettings::menuBarChanged, this, requestReadings);
+    watchMonitorInputs(stores_, this, requestReadings);
     refresh();
 }
 
 TrayItem::~TrayItem()
 {
-    unwatchMonitorInputs(model_, this);
-    disconnect(&model_.settings(), nullptr, this, nullptr);
+    unwatchMonitorInputs(stores_, this);
+    disconnect(&settings_, nullptr, this, nullptr);
     delete panel_;
     delete closing_;
 }
@@ -115,14 +116,13 @@ bool TrayItem::isPanelOpen() const
 
 QString TrayItem::toolTip() const
 {
-    const QString summary =
-        MenuBarLabel::summary(MenuBarLabel::kinds(model_.settings().menuBar()), monitorInputs(model_));
+    const QString summary = MenuBarLabel::summary(MenuBarLabel::kinds(settings_.menuBar()), monitorInputs(stores_));
     return summary.isEmpty() ? kProductName : summary;
 }
 
 TrayItem::Form TrayItem::wantedForm() const
 {
-    if (!model_.settings().showMenuBarMonitor()) {
+    if (!settings_.showMenuBarMonitor()) {
         return Form::none;
     }
     if (host_ && host_->state() == platform::StatusNotifierHost::State::present) {
@@ -138,7 +138,7 @@ bool TrayItem::hasEmbeddedTray() const
 
 void TrayItem::refresh()
 {
-    const bool wanted = model_.settings().showMenuBarMonitor();
+    const bool wanted = settings_.showMenuBarMonitor();
     if (!wanted && panel_) {
         panel_->close();
     }
@@ -203,7 +203,7 @@ void TrayItem::togglePanelAt(const MenuBarPanel::Anchor& anchor)
         return;
     }
     if (!panel_) {
-        panel_ = new MenuBarPanel(model_, tasks_);
+        panel_ = new MenuBarPanel(stores_, showRoute_, tasks_);
         connect(panel_, &MenuBarPanel::openWindowRequested, this, &TrayItem::openWindowRequested);
         connect(panel_, &MenuBarPanel::quitRequested, this, &TrayItem::quitRequested);
         connect(panel_, &MenuBarPanel::closed, this, [this] {
@@ -227,7 +227,7 @@ void TrayItem::showReadings()
         return;
     }
     const std::vector<MonitorReading> readings =
-        MenuBarLabel::readings(MenuBarLabel::kinds(model_.settings().menuBar()), monitorInputs(model_));
+        MenuBarLabel::readings(MenuBarLabel::kinds(settings_.menuBar()), monitorInputs(stores_));
     const QString summary = MenuBarLabel::summary(readings);
     // Where a label stands beside the icon the icon keeps the brand mark.
     const bool labelled = item_ && showsLabels(platform::currentDesktops().get());

@@ -2,7 +2,8 @@
 
 #include "engine/models/MaintenanceTask.h"
 #include "engine/system/MaintenanceService.h"
-#include "ui/components/CoalescedRefresh.h"
+#include "ui/monitor/ModelMonitorInputs.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/tray/MenuBarPanel.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +26,7 @@ class StatusNotifierItem;
 class XEmbedTray;
 } // namespace platform
 
-class AppModel;
+class MonitorSettings;
 
 // Where the tray item may stand on this desktop.
 struct TrayHosts {
@@ -73,8 +75,11 @@ public:
     // Xfce and MATE do; KDE Plasma and LXQt, among others, do not.
     static bool showsLabels(const QStringList& desktops);
 
-    explicit TrayItem(AppModel& model, TrayHosts hosts = TrayHosts::desktop(),
-                      QList<MaintenanceTask> tasks = MaintenanceService().tasks(), QObject* parent = nullptr);
+    // The readings come from `stores`, the switch and the chosen monitors from
+    // `settings`; the panel reads `stores` and shows routes through `showRoute`.
+    TrayItem(MonitorStores stores, const MonitorSettings& settings, std::function<void(Route)> showRoute,
+             TrayHosts hosts = TrayHosts::desktop(), QList<MaintenanceTask> tasks = MaintenanceService().tasks(),
+             QObject* parent = nullptr);
     ~TrayItem() override;
 
     Form form() const { return form_; }
@@ -115,7 +120,9 @@ private:
     void showReadings();
     void togglePanelAt(const MenuBarPanel::Anchor& anchor);
 
-    AppModel& model_;
+    MonitorStores stores_;
+    const MonitorSettings& settings_;
+    std::function<void(Route)> showRoute_;
     TrayHosts hosts_;
     QList<MaintenanceTask> tasks_;
     std::unique_ptr<platform::StatusNotifierHost> host_;
@@ -128,7 +135,7 @@ private:
     std::optional<std::vector<int>> drawnLevels_;
     int iconDraws_ = 0;
     QPointer<MenuBarPanel> panel_;
-    // A closed panel on its way out; it must not outlive the model it reads.
+    // A closed panel on its way out; it must not outlive the stores it reads.
     QPointer<MenuBarPanel> closing_;
     CoalescedRefresh readingsRefresher_{this, [this] { showReadings(); }};
 };

@@ -1,7 +1,7 @@
 #include "ui/updates/UpdateBanner.h"
 
-#include "model/AppModel.h"
 #include "paint/Palette.h"
+#include "quorvanekit/UpdateChecker.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/PlainSymbolButton.h"
 #include "ui/components/RoleLabel.h"
@@ -15,10 +15,11 @@
 
 namespace harborlite {
 
-UpdateBanner::UpdateBanner(const AppUpdate& update, AppModel& model, QWidget* parent)
+UpdateBanner::UpdateBanner(const AppUpdate& update, UpdateChecker& updates, std::function<void()> openUpdateSheet,
+                           QWidget* parent)
     : QWidget(parent)
     , update_(update)
-    , model_(model)
+    , updates_(updates)
 {
     setObjectName(QStringLiteral("updateBanner"));
     auto* row = new QHBoxLayout(this);
@@ -50,9 +51,9 @@ UpdateBanner::UpdateBanner(const AppUpdate& update, AppModel& model, QWidget* pa
     row->addWidget(download_, 0, Qt::AlignVCenter);
     row->addWidget(close_, 0, Qt::AlignVCenter);
 
-    connect(whatsNew_, &QAbstractButton::clicked, this, [this] { model_.setShowUpdateSheet(true); });
-    connect(download_, &QAbstractButton::clicked, this, [this] { model_.updates().openDownload(update_); });
-    connect(close_, &QAbstractButton::clicked, this, [this] { model_.updates().remindLater(); });
+    connect(whatsNew_, &QAbstractButton::clicked, this, std::move(openUpdateSheet));
+    connect(download_, &QAbstractButton::clicked, this, [this] { updates_.openDownload(update_); });
+    connect(close_, &QAbstractButton::clicked, this, [this] { updates_.remindLater(); });
 }
 
 QString UpdateBanner::title(const AppUpdate& update)

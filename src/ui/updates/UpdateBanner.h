@@ -4,12 +4,14 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace harborlite {
 
-class AppModel;
 class GlassCompatButton;
 class PlainSymbolButton;
 class RoleLabel;
+class UpdateChecker;
 
 // The one-line card announcing a newer release at the top of the detail
 // column: the update tile, the title and the first note, "What's New" (opens
@@ -21,7 +23,9 @@ class UpdateBanner : public QWidget {
 public:
     static constexpr qreal kCornerRadius = 18;
 
-    UpdateBanner(const AppUpdate& update, AppModel& model, QWidget* parent = nullptr);
+    // Download and close go to `updates`; `openUpdateSheet` asks for the sheet.
+    UpdateBanner(const AppUpdate& update, UpdateChecker& updates, std::function<void()> openUpdateSheet,
+                 QWidget* parent = nullptr);
 
     static QString title(const AppUpdate& update);
     static QString message(const AppUpdate& update);
@@ -41,7 +45,7 @@ protected:
 
 private:
     AppUpdate update_;
-    AppModel& model_;
+    UpdateChecker& updates_;
     RoleLabel* title_;
     RoleLabel* message_;
     GlassCompatButton* whatsNew_;

@@ -2,8 +2,8 @@
 
 #include "ui/components/CheckBoxStyle.h"
 
-#include "model/AppModel.h"
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/InnerCard.h"
 #include "ui/components/ProgressRing.h"
@@ -11,7 +11,6 @@
 #include "ui/components/SymbolView.h"
 #include "ui/theme/ApplicationAppearance.h"
 #include "ui/theme/FocusRing.h"
-#include "ui/theme/Shapes.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/updates/UpdateTile.h"
 
@@ -204,12 +203,11 @@ QString UpdateSheet::installedLine(const QString& currentVersion, qint64 current
     return tr("You have %1 (%2)").arg(currentVersion, QString::number(currentBuild));
 }
 
-UpdateSheet::UpdateSheet(AppModel& model, UpdateChecker& updates, std::function<void()> onClose, QWidget* parent)
+UpdateSheet::UpdateSheet(UpdateChecker& updates, std::function<void()> onClose, QWidget* parent)
     : QDialog(parent)
     , updates_(updates)
     , onClose_(std::move(onClose))
 {
-    Q_UNUSED(model);
     setObjectName(QStringLiteral("updateSheet"));
     setWindowTitle(tr("Software Update"));
     setWindowModality(Qt::WindowModal);

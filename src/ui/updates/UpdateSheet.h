@@ -2,7 +2,7 @@
 
 #include "paint/Palette.h"
 #include "quorvanekit/UpdateChecker.h"
-#include "ui/components/CoalescedRefresh.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QDialog>
 
@@ -15,7 +15,6 @@ class QVBoxLayout;
 
 namespace harborlite {
 
-class AppModel;
 class GlassCompatButton;
 
 // The sheet that tells where the application stands with updates: the
@@ -57,7 +56,7 @@ public:
     // release gives one, " · released <date>" exactly as received.
     static QString installedLine(const QString& currentVersion, qint64 currentBuild, const AppUpdate& update);
 
-    UpdateSheet(AppModel& model, UpdateChecker& updates, std::function<void()> onClose, QWidget* parent = nullptr);
+    UpdateSheet(UpdateChecker& updates, std::function<void()> onClose, QWidget* parent = nullptr);
 
     State state() const { return shown_.state; }
     QCheckBox* automaticCheckBox() const { return automatic_; }

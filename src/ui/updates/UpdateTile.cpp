@@ -1,7 +1,7 @@
 #include "ui/updates/UpdateTile.h"
 
 #include "paint/Palette.h"
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 #include "ui/theme/Symbols.h"
 
 #include <QPainter>

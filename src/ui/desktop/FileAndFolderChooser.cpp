@@ -1,4 +1,4 @@
-#include "ui/components/FileAndFolderChooser.h"
+#include "ui/desktop/FileAndFolderChooser.h"
 
 #include <QFileInfo>
 

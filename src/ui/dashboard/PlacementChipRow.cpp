@@ -1,4 +1,4 @@
-#include "ui/monitor/PlacementChipRow.h"
+#include "ui/dashboard/PlacementChipRow.h"
 
 #include "ui/components/CapsuleChip.h"
 #include "ui/components/RoleLabel.h"

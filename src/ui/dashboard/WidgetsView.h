@@ -2,22 +2,25 @@
 
 #include "model/MonitorSettings.h"
 #include "shared/MonitorKind.h"
-#include "ui/components/CoalescedRefresh.h"
-#include "ui/components/RepeatingTask.h"
+#include "ui/monitor/ModelMonitorInputs.h"
+#include "ui/scheduling/CoalescedRefresh.h"
+#include "ui/scheduling/RepeatingTask.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace harborlite {
 
-class AppModel;
 class DashboardCustomizer;
 class EmptyStateView;
 class MonitorCard;
 class MonitorControls;
 class OverhangSlot;
 class ScreenFrame;
+class UpdateChecker;
 
 // The Widgets destination: the header, the settings card, the dashboard of
 // live monitor cards (a grid of every chosen kind but processes, then the
@@ -44,7 +47,9 @@ public:
     // The pause between process reloads: max(4 s, twice the refresh interval).
     static int processRefreshMilliseconds(double refreshInterval);
 
-    explicit WidgetsView(AppModel& model, QWidget* parent = nullptr);
+    // `openUpdateSheet` asks for the update sheet over the window.
+    WidgetsView(MonitorStores stores, MonitorSettings& settings, UpdateChecker& updates,
+                std::function<void()> openUpdateSheet, QWidget* parent = nullptr);
     ~WidgetsView() override;
 
     MonitorControls* controls() const { return controls_; }
@@ -58,7 +63,7 @@ public:
     ScreenFrame* frame() const { return frame_; }
     RepeatingTask& processRefresh() { return processRefresh_; }
 
-    // Applies the model's state now instead of at the next turn of the event loop.
+    // Applies the stores' state now instead of at the next turn of the event loop.
     void refresh();
 
 protected:
@@ -66,12 +71,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The cards alone, or the controls and the customiser alone.
+    void refreshDashboard();
+    void refreshSettings();
     void rebuildDashboard(const MonitorSettings::Kinds& dashboard);
     void clearDashboard();
     void insertDashboardItem(QWidget* item);
 
-    AppModel& model_;
-    CoalescedRefresh refresher_{this, [this] { refresh(); }};
+    MonitorStores stores_;
+    MonitorSettings& settings_;
+    UpdateChecker& updates_;
+    CoalescedRefresh dashboardRefresher_{this, [this] { refreshDashboard(); }};
+    // Queued to the controls, which it refreshes with the customiser.
+    std::optional<CoalescedRefresh> settingsRefresher_;
     RepeatingTask processRefresh_;
     ScreenFrame* frame_;
     MonitorControls* controls_;

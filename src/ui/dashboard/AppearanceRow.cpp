@@ -1,4 +1,4 @@
-#include "ui/monitor/AppearanceRow.h"
+#include "ui/dashboard/AppearanceRow.h"
 
 #include "model/MonitorSettings.h"
 #include "ui/components/CapsuleChip.h"

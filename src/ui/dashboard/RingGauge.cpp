@@ -1,9 +1,9 @@
-#include "ui/monitor/RingGauge.h"
+#include "ui/dashboard/RingGauge.h"
 
+#include "paint/Shapes.h"
 #include "ui/paintcache/PictureCache.h"
 #include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/Motion.h"
-#include "ui/theme/Shapes.h"
 
 #include <QGridLayout>
 #include <QPainter>

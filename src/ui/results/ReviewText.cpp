@@ -1,4 +1,4 @@
-#include "ui/components/ReviewText.h"
+#include "ui/results/ReviewText.h"
 
 #include "shared/Formatting.h"
 

@@ -1,10 +1,10 @@
-#include "ui/components/ScreenServices.h"
+#include "ui/desktop/ScreenServices.h"
 
 #include "platform/FileManager.h"
 #include "platform/IconFiles.h"
 #include "shared/FileSystem.h"
-#include "ui/components/FileAndFolderChooser.h"
-#include "ui/components/FileIcons.h"
+#include "ui/desktop/FileAndFolderChooser.h"
+#include "ui/desktop/FileIcons.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/components/CoalescedRefresh.h"
+#include "ui/scheduling/CoalescedRefresh.h"
 
 #include <QMetaObject>
 

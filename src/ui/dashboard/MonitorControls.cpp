@@ -1,13 +1,13 @@
-#include "ui/monitor/MonitorControls.h"
+#include "ui/dashboard/MonitorControls.h"
 
 #include "model/MonitorSettings.h"
 #include "ui/components/HairlineDivider.h"
 #include "ui/components/PopUpPicker.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/components/SwitchToggle.h"
-#include "ui/monitor/AppearanceRow.h"
-#include "ui/monitor/PlacementChipRow.h"
-#include "ui/monitor/UpdatesRow.h"
+#include "ui/dashboard/AppearanceRow.h"
+#include "ui/dashboard/PlacementChipRow.h"
+#include "ui/dashboard/UpdatesRow.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/monitor/CustomizerRow.h"
+#include "ui/dashboard/CustomizerRow.h"
 
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/RoleLabel.h"

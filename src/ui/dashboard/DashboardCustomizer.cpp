@@ -1,9 +1,9 @@
-#include "ui/monitor/DashboardCustomizer.h"
+#include "ui/dashboard/DashboardCustomizer.h"
 
 #include "model/MonitorSettings.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/RoleLabel.h"
-#include "ui/monitor/CustomizerRow.h"
+#include "ui/dashboard/CustomizerRow.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QHBoxLayout>

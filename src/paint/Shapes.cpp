@@ -1,4 +1,4 @@
-#include "ui/theme/Shapes.h"
+#include "paint/Shapes.h"
 
 #include <QImage>
 #include <QPainter>

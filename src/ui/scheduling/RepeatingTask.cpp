@@ -1,4 +1,4 @@
-#include "ui/components/RepeatingTask.h"
+#include "ui/scheduling/RepeatingTask.h"
 
 #include <algorithm>
 #include <utility>

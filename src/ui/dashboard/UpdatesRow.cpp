@@ -1,4 +1,4 @@
-#include "ui/monitor/UpdatesRow.h"
+#include "ui/dashboard/UpdatesRow.h"
 
 #include "quorvanekit/UpdateChecker.h"
 #include "ui/components/GlassCompatButton.h"

@@ -1,12 +1,12 @@
-#include "ui/monitor/MonitorCard.h"
+#include "ui/dashboard/MonitorCard.h"
 
 #include "shared/Formatting.h"
 #include "ui/components/ClampedLabel.h"
 #include "ui/components/RoleLabel.h"
+#include "ui/dashboard/RingGauge.h"
 #include "ui/monitor/FittingLabel.h"
 #include "ui/monitor/MonitorSymbol.h"
 #include "ui/monitor/ProcessDot.h"
-#include "ui/monitor/RingGauge.h"
 #include "ui/monitor/Sparkline.h"
 #include "ui/theme/TypeStyle.h"
 

@@ -1,15 +1,17 @@
-#include "ui/monitor/WidgetsView.h"
+#include "ui/dashboard/WidgetsView.h"
 
-#include "model/AppModel.h"
+#include "model/MonitorFeed.h"
+#include "model/SystemTools.h"
+#include "quorvanekit/UpdateChecker.h"
 #include "ui/components/AdaptiveGrid.h"
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/OverhangSlot.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/components/ScreenHeader.h"
-#include "ui/monitor/DashboardCustomizer.h"
+#include "ui/dashboard/DashboardCustomizer.h"
+#include "ui/dashboard/MonitorCard.h"
+#include "ui/dashboard/MonitorControls.h"
 #include "ui/monitor/ModelMonitorInputs.h"
-#include "ui/monitor/MonitorCard.h"
-#include "ui/monitor/MonitorControls.h"
 
 #include <QVBoxLayout>
 
@@ -40,11 +42,14 @@ int WidgetsView::processRefreshMilliseconds(double refreshInterval)
     return static_cast<int>(std::lround(std::max(4.0, 2 * refreshInterval) * 1000));
 }
 
-WidgetsView::WidgetsView(AppModel& model, QWidget* parent)
+WidgetsView::WidgetsView(MonitorStores stores, MonitorSettings& settings, UpdateChecker& updates,
+                         std::function<void()> openUpdateSheet, QWidget* parent)
     : QWidget(parent)
-    , model_(model)
-    , processRefresh_([this] { model_.refreshProcesses(); },
-                      [this] { return processRefreshMilliseconds(model_.settings().refreshInterval()); }, this)
+    , stores_(stores)
+    , settings_(settings)
+    , updates_(updates)
+    , processRefresh_([this] { stores_.tools.refreshProcesses(); },
+                      [this] { return processRefreshMilliseconds(settings_.refreshInterval()); }, this)
 {
     setObjectName(QStringLiteral("widgetsView"));
     auto* whole = new QVBoxLayout(this);
@@ -55,30 +60,35 @@ WidgetsView::WidgetsView(AppModel& model, QWidget* parent)
     frame_->addWidget(new ScreenHeader(
         tr("Widgets"), tr("Live monitors for the window top bar, this dashboard, the menu bar and your desktop."),
         QStringLiteral("square.grid.2x2")));
-    controls_ = new MonitorControls(model_.settings(), model_.updates(), [this] { model_.setShowUpdateSheet(true); });
+    controls_ = new MonitorControls(settings_, updates_, std::move(openUpdateSheet));
     frame_->addWidget(controls_);
     dashboardIndex_ = frame_->column()->count() - 1;
-    customizer_ = new DashboardCustomizer(model_.settings());
+    customizer_ = new DashboardCustomizer(settings_);
     frame_->addWidget(customizer_);
 
-    const auto request = [this] { refresher_.request(); };
-    watchMonitorInputs(model_, this, request);
-    connect(&model_.settings(), &Observable::didChange, this, request);
-    connect(&model_.updates(), &Observable::didChange, this, request);
+    // A sample reaches the cards alone; the controls and the customiser show
+    // every preference and the update state, and no reading.
+    settingsRefresher_.emplace(controls_, [this] { refreshSettings(); });
+    const auto requestDashboard = [this] { dashboardRefresher_.request(); };
+    watchMonitorInputs(stores_, this, requestDashboard);
+    connect(&settings_, &MonitorSettings::dashboardChanged, this, requestDashboard);
+    const auto requestSettings = [this] { settingsRefresher_->request(); };
+    connect(&settings_, &Observable::didChange, this, requestSettings);
+    connect(&updates_, &Observable::didChange, this, requestSettings);
     refresh();
 }
 
 WidgetsView::~WidgetsView()
 {
-    unwatchMonitorInputs(model_, this);
-    disconnect(&model_.settings(), nullptr, this, nullptr);
-    disconnect(&model_.updates(), nullptr, this, nullptr);
+    unwatchMonitorInputs(stores_, this);
+    disconnect(&settings_, nullptr, this, nullptr);
+    disconnect(&updates_, nullptr, this, nullptr);
 }
 
 void WidgetsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    model_.startMonitoring();
+    stores_.feed.startMonitoring();
     processRefresh_.start();
 }
 
@@ -90,22 +100,34 @@ void WidgetsView::hideEvent(QHideEvent* event)
 
 void WidgetsView::refresh()
 {
-    refresher_.settle();
-    const MonitorSettings::Kinds& dashboard = model_.settings().dashboard();
+    refreshDashboard();
+    refreshSettings();
+}
+
+void WidgetsView::refreshDashboard()
+{
+    dashboardRefresher_.settle();
+    const MonitorSettings::Kinds& dashboard = settings_.dashboard();
     if (!dashboardBuilt_ || dashboard != shownDashboard_) {
         rebuildDashboard(dashboard);
     }
-    if (!gridCards_.empty() || !wideCards_.empty()) {
-        const MonitorInputs inputs = monitorInputs(model_);
-        const QList<RunningProcess>& listed = model_.processes();
-        const std::vector<RunningProcess> processes(listed.begin(), listed.end());
-        for (MonitorCard* card : gridCards_) {
-            card->setValues(inputs, {});
-        }
-        for (MonitorCard* card : wideCards_) {
-            card->setValues(inputs, processes);
-        }
+    if (gridCards_.empty() && wideCards_.empty()) {
+        return;
     }
+    const MonitorInputs inputs = monitorInputs(stores_);
+    const QList<RunningProcess>& listed = stores_.tools.processes();
+    const std::vector<RunningProcess> processes(listed.begin(), listed.end());
+    for (MonitorCard* card : gridCards_) {
+        card->setValues(inputs, {});
+    }
+    for (MonitorCard* card : wideCards_) {
+        card->setValues(inputs, processes);
+    }
+}
+
+void WidgetsView::refreshSettings()
+{
+    settingsRefresher_->settle();
     controls_->refresh();
     customizer_->refresh();
 }
@@ -137,7 +159,7 @@ void WidgetsView::rebuildDashboard(const MonitorSettings::Kinds& dashboard)
     if (dashboard.empty()) {
         emptyState_ = new EmptyStateView(QStringLiteral("square.grid.2x2"), tr("No widgets on the dashboard"),
                                          tr("Turn some on below and they will appear here, updating live."),
-                                         tr("Restore Defaults"), [this] { model_.settings().resetToDefaults(); });
+                                         tr("Restore Defaults"), [this] { settings_.resetToDefaults(); });
         emptyState_->setObjectName(QStringLiteral("dashboardEmpty"));
         emptyState_->setMinimumHeight(kEmptyStateMinHeight);
         insertDashboardItem(emptyState_);

@@ -1,8 +1,12 @@
-#include "ui/components/FileIcons.h"
+#include "ui/desktop/FileIcons.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/PathText.h"
+#include "platform/RegularFile.h"
 #include "shared/ThreadHandOff.h"
 #include "ui/theme/Symbols.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -32,18 +36,18 @@ const QString kApplication = QStringLiteral("application-x-executable");
 // file is opened without following a link and without waiting on a pipe.
 QString desktopEntryIcon(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::FileDescriptor fd(
+        ::open(platform::pathBytes(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isOpen()) {
         return {};
     }
     QByteArray head;
     struct stat status { };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode)) {
         head.resize(kEntryHead);
-        const ssize_t read = ::read(fd, head.data(), static_cast<size_t>(head.size()));
+        const ssize_t read = ::read(fd.get(), head.data(), static_cast<size_t>(head.size()));
         head.resize(read > 0 ? read : 0);
     }
-    ::close(fd);
     bool inGroup = false;
     for (const QByteArray& raw : head.split('\n')) {
         const QByteArray line = raw.trimmed();
@@ -60,19 +64,19 @@ QString desktopEntryIcon(const QString& path)
 }
 
 // The image file a desktop entry names by its path: a regular file of at most
-// kIconFileBytes, read without blocking; null otherwise.
+// kIconFileBytes (a link to one followed, as themes link their icons), read
+// whole without blocking, so a named pipe put in its place cannot stall the
+// thread, and decoded as its bytes say; null otherwise.
 QImage iconFile(const QString& path)
 {
-    struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
-        || status.st_size > kIconFileBytes) {
+    platform::RegularFile file =
+        platform::RegularFile::read(path, kIconFileBytes, platform::RegularFile::Links::follow);
+    if (file.status != platform::RegularFile::Status::read) {
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return {};
-    }
-    QImageReader reader(&file);
+    QBuffer bytes(&file.bytes);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes);
     const QSize size = reader.size();
     if (size.isValid()) {
         reader.setScaledSize(size.scaled(kIconPixels, kIconPixels, Qt::KeepAspectRatio));
