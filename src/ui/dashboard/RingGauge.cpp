@@ -84,24 +84,15 @@ void RingGauge::setCenterWidget(QWidget* center)
 QPixmap RingGauge::track(const QColor& tint, const QRectF& circle, qreal ratio) const
 {
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const PictureKey key{PictureLook::of(u"gauge-track", lineWidth_, tint), pixels, ratio};
-    QPixmap kept;
-    if (PictureCache::find(key, &kept)) {
-        return kept;
-    }
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(Shapes::faded(tint, kTrackOpacity), lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-        painter.drawEllipse(circle);
-    }
-    kept = QPixmap::fromImage(std::move(image));
-    PictureCache::keep(key, kept);
-    return kept;
+    return PictureCache::made(
+        {PictureLook::of(u"gauge-track", lineWidth_, tint), pixels, ratio},
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(
+                QPen(Shapes::faded(tint, kTrackOpacity), lineWidth_, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+            painter.drawEllipse(circle);
+        },
+        PictureCache::DrawnOnto::logicalPixels);
 }
 
 void RingGauge::paintEvent(QPaintEvent*)

@@ -3,13 +3,11 @@
 #include "ui/paintcache/PictureCache.h"
 #include "ui/theme/GlassSurface.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
 #include <cmath>
-#include <utility>
 
 namespace harborlite {
 
@@ -39,23 +37,16 @@ PictureKey RaisedGlass::pictureKey(const QWidget& widget) const
 
 void RaisedGlass::paint(QPainter& painter, const QWidget& widget) const
 {
-    const PictureKey key = pictureKey(widget);
-    QPixmap kept;
-    if (!PictureCache::find(key, &kept)) {
-        const Appearance appearance = Palette::appearance(&widget);
-        QImage image(key.size, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(key.ratio);
-        image.fill(Qt::transparent);
-        {
-            QPainter layer(&image);
-            layer.setRenderHint(QPainter::Antialiasing);
+    const QPixmap kept = PictureCache::made(
+        pictureKey(widget),
+        [&](QPainter& layer) {
+            const Appearance appearance = Palette::appearance(&widget);
             const QRectF surface = QRectF(widget.rect()).marginsRemoved(shadow_.margins());
+            layer.setRenderHint(QPainter::Antialiasing);
             shadow_.paint(layer, surface, cornerRadius_, Palette::accentDeep().resolve(appearance));
             GlassSurface::paint(layer, surface, cornerRadius_, appearance);
-        }
-        kept = QPixmap::fromImage(std::move(image));
-        PictureCache::keep(key, kept);
-    }
+        },
+        PictureCache::DrawnOnto::logicalPixels);
     painter.drawPixmap(0, 0, kept);
 }
 

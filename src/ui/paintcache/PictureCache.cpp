@@ -68,17 +68,23 @@ void keep(const PictureKey& key, const QPixmap& picture)
     QPixmapCache::insert(text, picture);
 }
 
-QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>& paint)
+QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>& paint, DrawnOnto drawn)
 {
     QPixmap picture;
     if (find(key, &picture)) {
         return picture;
     }
     QImage image(key.size, QImage::Format_ARGB32_Premultiplied);
+    if (drawn == DrawnOnto::logicalPixels) {
+        // The painter then scales by the ratio itself.
+        image.setDevicePixelRatio(key.ratio);
+    }
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        painter.scale(key.ratio, key.ratio);
+        if (drawn == DrawnOnto::devicePixels) {
+            painter.scale(key.ratio, key.ratio);
+        }
         paint(painter);
     }
     picture = QPixmap::fromImage(std::move(image));

@@ -26,9 +26,15 @@ bool find(const PictureKey& key, QPixmap* found);
 // refused would be drawn anew on every paint.
 void keep(const PictureKey& key, const QPixmap& picture);
 
+// How a picture made here is drawn later: one to one onto device pixels (the
+// painter turned to them), or as it is onto logical ones, the picture
+// carrying the key's ratio.
+enum class DrawnOnto { devicePixels, logicalPixels };
+
 // The picture kept under `key`, else `paint` drawing onto a clear image of
 // the key's size, scaled by its ratio (so it paints in logical pixels), kept.
-QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>& paint);
+QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>& paint,
+             DrawnOnto drawn = DrawnOnto::devicePixels);
 
 // Whether a picture is worth keeping under `key`: one is kept there already,
 // or it was asked for before. The first time, the key is only marked seen
