@@ -33,9 +33,8 @@ HarborliteApp::HarborliteApp(DefaultsStore& defaults, Setup setup, QObject* pare
     window_->resize(kDefaultWidth, kDefaultHeight + window_->menuBar()->sizeHint().height());
 
     tray_ = std::make_unique<TrayItem>(
-        MonitorStores{model_->monitorFeed(), model_->systemTools(), model_->scanSession()}, model_->settings(),
-        [model = model_.get()](Route route) { model->setRoute(route); }, std::move(setup.tray),
-        std::move(setup.maintenanceTasks));
+        model_->monitorStores(), model_->settings(), [model = model_.get()](Route route) { model->setRoute(route); },
+        std::move(setup.tray), std::move(setup.maintenanceTasks));
     connect(tray_.get(), &TrayItem::openWindowRequested, this, &HarborliteApp::showWindow);
     connect(tray_.get(), &TrayItem::quitRequested, qApp, &QCoreApplication::quit);
     connect(tray_.get(), &TrayItem::insertedChanged, this, &HarborliteApp::followTray);

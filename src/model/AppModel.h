@@ -3,6 +3,7 @@
 #include "model/DiskMap.h"
 #include "model/MonitorFeed.h"
 #include "model/MonitorSettings.h"
+#include "model/MonitorStores.h"
 #include "model/Route.h"
 #include "model/ScanSession.h"
 #include "model/SystemTools.h"
@@ -80,6 +81,8 @@ public:
     SystemTools& systemTools() const { return *systemTools_; }
     MonitorSettings& settings() const { return *settings_; }
     UpdateChecker& updates() const { return *updates_; }
+    // The stores the live displays read, handed to each of them.
+    MonitorStores monitorStores() const { return {*monitorFeed_, *systemTools_, *scanSession_}; }
 
     Route route() const { return route_; }
     void setRoute(Route route);

@@ -83,10 +83,10 @@ class LiveViewBindingTest : public testing::Test {
 protected:
     test::TrayFixture fixture;
     AppModel& model = fixture.makeTrayedModel();
-    TrayItem tray{test::monitorStores(model), model.settings(), test::showsRoute(model),
+    TrayItem tray{model.monitorStores(), model.settings(), test::showsRoute(model),
                   TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, QList<MaintenanceTask>{}};
-    MenuBarPanel panel{test::monitorStores(model), test::showsRoute(model), {}};
-    WidgetsView widgets{test::monitorStores(model), model.settings(), model.updates(), test::opensUpdateSheet(model)};
+    MenuBarPanel panel{model.monitorStores(), test::showsRoute(model), {}};
+    WidgetsView widgets{model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model)};
 };
 
 } // namespace

@@ -105,13 +105,6 @@ struct TrayFixture : WindowFixture {
     }
 };
 
-// The stores the live displays read, handed out of a whole model as the
-// window and the application do.
-inline MonitorStores monitorStores(AppModel& model)
-{
-    return {model.monitorFeed(), model.systemTools(), model.scanSession()};
-}
-
 // A view's way to show a route or the update sheet: the model's, as the
 // application wires it.
 inline std::function<void(Route)> showsRoute(AppModel& model)

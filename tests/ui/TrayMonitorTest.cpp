@@ -66,14 +66,13 @@ protected:
 
     std::unique_ptr<TrayItem> makeTray(QList<MaintenanceTask> tasks = someTasks())
     {
-        return std::make_unique<TrayItem>(test::monitorStores(model()), model().settings(), test::showsRoute(model()),
+        return std::make_unique<TrayItem>(model().monitorStores(), model().settings(), test::showsRoute(model()),
                                           TrayHosts{embedded, std::nullopt}, std::move(tasks));
     }
 
     std::unique_ptr<MenuBarPanel> makePanel(QList<MaintenanceTask> tasks = someTasks())
     {
-        return std::make_unique<MenuBarPanel>(test::monitorStores(model()), test::showsRoute(model()),
-                                              std::move(tasks));
+        return std::make_unique<MenuBarPanel>(model().monitorStores(), test::showsRoute(model()), std::move(tasks));
     }
 };
 
@@ -214,14 +213,14 @@ TEST_F(TrayTest, PanelFollowsTheModelAndShowsTheFourHeaviestProcesses)
     fresh.snapshot.uptime = 3725;
     fresh.snapshot.cpuUsage = 0.5;
     AppModel& live = fresh.makeTrayedModel();
-    MenuBarPanel panel(test::monitorStores(live), test::showsRoute(live), someTasks());
+    MenuBarPanel panel(live.monitorStores(), test::showsRoute(live), someTasks());
     live.refreshSnapshot();
     test::waitFor([&] { return live.snapshot().uptime > 0; });
     fresh.setProcesses(test::TrayFixture::processList(40));
     fresh.sampleProcesses();
     panel.refresh();
     EXPECT_EQ(panel.statusLabel()->text(), QStringLiteral("Up ") + Format::duration(3725));
-    EXPECT_EQ(panel.rows()[0]->reading(), monitorReading(cpu, monitorInputs(test::monitorStores(live))));
+    EXPECT_EQ(panel.rows()[0]->reading(), monitorReading(cpu, monitorInputs(live.monitorStores())));
     EXPECT_TRUE(panel.samplingLabel()->isHidden());
     ASSERT_EQ(panel.processRowCount(), MenuBarPanel::kProcessRows);
     const QList<QWidget*> rows = panel.findChildren<QWidget*>(QStringLiteral("processRow"));
@@ -409,8 +408,7 @@ TEST_F(TrayTest, TrayIconTipIsTheSummaryAndActivationTogglesThePanel)
     EXPECT_EQ(tray->icon()->toolTip(), QStringLiteral("Harborlite"));
     model().settings().setMenuBar({cpu, memory});
     test::WindowFixture::settle();
-    EXPECT_EQ(tray->icon()->toolTip(),
-              MenuBarLabel::summary({cpu, memory}, monitorInputs(test::monitorStores(model()))));
+    EXPECT_EQ(tray->icon()->toolTip(), MenuBarLabel::summary({cpu, memory}, monitorInputs(model().monitorStores())));
     EXPECT_FALSE(tray->icon()->icon().isNull());
 
     EXPECT_FALSE(tray->isPanelOpen());

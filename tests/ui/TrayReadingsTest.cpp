@@ -88,7 +88,7 @@ protected:
     QString summary()
     {
         return MenuBarLabel::summary(MenuBarLabel::kinds(model().settings().menuBar()),
-                                     monitorInputs(test::monitorStores(model())));
+                                     monitorInputs(model().monitorStores()));
     }
 };
 
@@ -159,7 +159,7 @@ TEST_F(TrayReadingsTest, TheEmbeddedIconDrawsTheChosenReadingsAndOnlyAgainWhenAB
 {
     model().settings().setMenuBar({cpu, memory});
     fixture.sampleSystem(sampleOf(0.42, 8'000'000'000));
-    TrayItem tray(test::monitorStores(model()), model().settings(), test::showsRoute(model()),
+    TrayItem tray(model().monitorStores(), model().settings(), test::showsRoute(model()),
                   {std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, {});
     ASSERT_EQ(tray.form(), TrayItem::Form::embedded);
     EXPECT_EQ(tray.drawnLevels(), (std::vector<int>{7, 8}));
@@ -222,9 +222,9 @@ protected:
     // The item once the host knows it; Qt's tray is there too, and loses.
     std::unique_ptr<TrayItem> makeTray()
     {
-        auto tray = std::make_unique<TrayItem>(
-            test::monitorStores(model()), model().settings(), test::showsRoute(model()),
-            TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), bus.address()}, QList<MaintenanceTask>{});
+        auto tray = std::make_unique<TrayItem>(model().monitorStores(), model().settings(), test::showsRoute(model()),
+                                               TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), bus.address()},
+                                               QList<MaintenanceTask>{});
         test::waitFor([&] { return tray->form() == TrayItem::Form::statusNotifier; });
         EXPECT_EQ(tray->icon(), nullptr);
         test::waitFor([&] { return host->items().contains(tray->statusNotifierItem()->serviceName()); });

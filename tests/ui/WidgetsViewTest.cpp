@@ -88,7 +88,7 @@ protected:
 
     std::unique_ptr<WidgetsView> makeView()
     {
-        auto view = std::make_unique<WidgetsView>(test::monitorStores(model()), settings(), model().updates(),
+        auto view = std::make_unique<WidgetsView>(model().monitorStores(), settings(), model().updates(),
                                                   test::opensUpdateSheet(model()));
         view->resize(1000, 1400);
         return view;
@@ -491,7 +491,7 @@ TEST_F(WidgetsViewTest, CardsFollowEverySampleAndProcessSample)
     model().refreshSnapshot();
     test::waitFor([&] { return model().snapshot().cpuUsage > 0; });
     settled(*view);
-    const MonitorInputs inputs = monitorInputs(test::monitorStores(model()));
+    const MonitorInputs inputs = monitorInputs(model().monitorStores());
     for (const MonitorCard* card : view->gridCards()) {
         EXPECT_EQ(card->reading(), monitorReading(card->kind(), inputs)) << rawValue(card->kind()).toStdString();
     }
@@ -607,7 +607,7 @@ TEST(WidgetsViewRestart, ChangesMadeOnTheScreenSurviveARestart)
         JsonFileDefaults defaults(file);
         test::TrayFixture fixture;
         AppModel model(defaults, fixture.trayedSetup());
-        WidgetsView view(test::monitorStores(model), model.settings(), model.updates(), test::opensUpdateSheet(model));
+        WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model));
         view.controls()->topBarRow()->chips()[5]->click();
         view.controls()->menuBarRow()->chips()[0]->click();
         emit view.controls()->intervalPicker()->activated(3);
@@ -627,7 +627,7 @@ TEST(WidgetsViewRestart, ChangesMadeOnTheScreenSurviveARestart)
     EXPECT_EQ(model.settings().theme(), AppTheme::light);
     EXPECT_FALSE(model.updates().automaticallyChecks());
     EXPECT_EQ(model.settings().dashboard(), (Kinds{cpu, storage, network, battery, processes}));
-    WidgetsView view(test::monitorStores(model), model.settings(), model.updates(), test::opensUpdateSheet(model));
+    WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model));
     EXPECT_EQ(selection(*view.controls()->topBarRow()), (std::vector<bool>{true, true, true, true, false, true}));
     EXPECT_EQ(view.controls()->intervalPicker()->currentText(), QStringLiteral("10 seconds"));
     EXPECT_FALSE(view.controls()->menuBarSwitch()->isOn());
@@ -663,7 +663,7 @@ TEST(WidgetsViewRestart, ABadSettingsFileShowsTheRepairedSettings)
     JsonFileDefaults defaults(file);
     test::TrayFixture fixture;
     AppModel model(defaults, fixture.trayedSetup());
-    WidgetsView view(test::monitorStores(model), model.settings(), model.updates(), test::opensUpdateSheet(model));
+    WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model));
     EXPECT_EQ(selection(*view.controls()->topBarRow()), (std::vector<bool>{true, false, false, false, false, true}));
     EXPECT_EQ(model.settings().topBar(), (Kinds{cpu, cpu, junk}));
     EXPECT_EQ(selection(*view.controls()->menuBarRow()), (std::vector<bool>{true, true, false, true, false, false}));

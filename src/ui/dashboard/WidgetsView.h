@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/MonitorSettings.h"
+#include "model/MonitorStores.h"
 #include "shared/MonitorKind.h"
-#include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/scheduling/RepeatingTask.h"
 

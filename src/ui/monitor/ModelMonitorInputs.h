@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/MonitorStores.h"
 #include "shared/MonitorReading.h"
 
 #include <functional>
@@ -7,18 +8,6 @@
 class QObject;
 
 namespace harborlite {
-
-class MonitorFeed;
-class ScanSession;
-class SystemTools;
-
-// The stores the live displays read, and whose operations they start
-// (monitoring, process samples, a smart scan).
-struct MonitorStores {
-    MonitorFeed& feed;
-    SystemTools& tools;
-    ScanSession& scans;
-};
 
 // The stores' current values in the form the live displays read them.
 MonitorInputs monitorInputs(const MonitorStores& stores);

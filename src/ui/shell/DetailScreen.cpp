@@ -48,8 +48,8 @@ QWidget* makeDetailScreen(Route route, AppModel& model, const ScreenServices& se
         return new RuvozEzazView(model.diskMap(), scans, model.systemTools(), services, {}, parent);
     case Route::widgets:
         return new WidgetsView(
-            {feed, model.systemTools(), scans}, model.settings(), model.updates(),
-            [&model] { model.setShowUpdateSheet(true); }, parent);
+            model.monitorStores(), model.settings(), model.updates(), [&model] { model.setShowUpdateSheet(true); },
+            parent);
     default:
         break;
     }

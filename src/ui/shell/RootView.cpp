@@ -123,7 +123,7 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
     const MonitorSettings& settings = model_.settings();
     follow(&settings, &MonitorSettings::themeChanged, canvasRefresh_);
     follow(&settings, &MonitorSettings::topBarChanged, topBarRefresh_);
-    watchMonitorInputs(monitorStores(), this, [this] { topBarRefresh_->request(); });
+    watchMonitorInputs(model_.monitorStores(), this, [this] { topBarRefresh_->request(); });
     follow(&model_.updates(), &Observable::didChange, updateRefresh_);
     follow(&model_.systemTools(), &SystemTools::hasFullDiskAccessChanged, accessRefresh_);
     follow(&model_, &AppModel::routeChanged, screenRefresh_);
@@ -146,17 +146,12 @@ RootView::~RootView()
     delete sheet_;
 }
 
-MonitorStores RootView::monitorStores() const
-{
-    return {model_.monitorFeed(), model_.systemTools(), model_.scanSession()};
-}
-
 void RootView::unfollow()
 {
     disconnect(&model_, nullptr, this, nullptr);
     disconnect(&model_.settings(), nullptr, this, nullptr);
     disconnect(&model_.updates(), nullptr, this, nullptr);
-    unwatchMonitorInputs(monitorStores(), this);
+    unwatchMonitorInputs(model_.monitorStores(), this);
 }
 
 void RootView::showEvent(QShowEvent* event)
@@ -207,7 +202,7 @@ void RootView::refreshTopBar()
 {
     topBarRefresh_->settle();
     topBar_->setChosenKinds(model_.settings().topBar());
-    topBar_->setInputs(monitorInputs(monitorStores()));
+    topBar_->setInputs(monitorInputs(model_.monitorStores()));
 }
 
 void RootView::refreshUpdateBanner()

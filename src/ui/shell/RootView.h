@@ -3,7 +3,6 @@
 #include "model/Route.h"
 #include "platform/ToolTable.h"
 #include "ui/desktop/ScreenServices.h"
-#include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/shell/BannerView.h"
 #include "ui/updates/UpdateSheet.h"
@@ -82,7 +81,6 @@ private:
     }
     // Ends the connections of everything the parts follow to this view.
     void unfollow();
-    MonitorStores monitorStores() const;
     void routeChanged();
     void refreshCanvas();
     void refreshTopBar();

@@ -2,9 +2,9 @@
 
 #include "engine/models/MaintenanceTask.h"
 #include "engine/models/RunningProcess.h"
+#include "model/MonitorStores.h"
 #include "model/Route.h"
 #include "shared/MonitorKind.h"
-#include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/scheduling/RepeatingTask.h"
 

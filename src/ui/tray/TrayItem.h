@@ -2,7 +2,7 @@
 
 #include "engine/models/MaintenanceTask.h"
 #include "engine/system/MaintenanceService.h"
-#include "ui/monitor/ModelMonitorInputs.h"
+#include "model/MonitorStores.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/tray/MenuBarPanel.h"
 
