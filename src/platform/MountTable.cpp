@@ -49,6 +49,11 @@ std::optional<dev_t> deviceOf(const QByteArray& field)
     return makedev(majorNumber, minorNumber);
 }
 
+bool hasReadOnlyOption(const QByteArray& options)
+{
+    return options.split(',').contains("ro");
+}
+
 QList<MountEntry> readMountTable()
 {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
@@ -75,8 +80,11 @@ QList<MountEntry> parseMountInfo(const QByteArray& text)
             continue;
         }
         const QByteArray source = separator + 2 < fields.size() ? unescaped(fields[separator + 2]) : QByteArray();
-        result.append(
-            {pathText(unescaped(fields[4])), QString::fromUtf8(fields[separator + 1]), *device, pathText(source)});
+        // The mount's own options, then its file system's.
+        const bool readOnly =
+            hasReadOnlyOption(fields[5]) || (separator + 3 < fields.size() && hasReadOnlyOption(fields[separator + 3]));
+        result.append({pathText(unescaped(fields[4])), QString::fromUtf8(fields[separator + 1]), *device,
+                       pathText(source), readOnly});
     }
     return result;
 }
@@ -94,6 +102,21 @@ QStringList mountPoints()
         result.append(entry.mountPoint);
     }
     return result;
+}
+
+bool isPseudoFileSystem(const QString& type)
+{
+    static const QStringList pseudo = {
+        QStringLiteral("proc"),       QStringLiteral("sysfs"),   QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),     QStringLiteral("cgroup"),  QStringLiteral("cgroup2"),
+        QStringLiteral("securityfs"), QStringLiteral("debugfs"), QStringLiteral("tracefs"),
+        QStringLiteral("configfs"),   QStringLiteral("fusectl"), QStringLiteral("mqueue"),
+        QStringLiteral("hugetlbfs"),  QStringLiteral("pstore"),  QStringLiteral("bpf"),
+        QStringLiteral("efivarfs"),   QStringLiteral("autofs"),  QStringLiteral("binfmt_misc"),
+        QStringLiteral("rpc_pipefs"), QStringLiteral("nsfs"),    QStringLiteral("selinuxfs"),
+        QStringLiteral("nfsd"),
+    };
+    return pseudo.contains(type);
 }
 
 bool isNetworkFileSystem(const QString& type)

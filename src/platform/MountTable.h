@@ -20,6 +20,8 @@ struct MountEntry {
     // What is mounted, as the kernel names it: a device ("/dev/vda2"), a
     // server's share ("host:/export"), or a word ("tmpfs", "overlay").
     QString source = {};
+    // Mounted read-only, or its file system is.
+    bool readOnly = false;
 
     bool operator==(const MountEntry&) const = default;
 };
@@ -38,6 +40,10 @@ QStringList mountPoints();
 
 // The file-system type of the mount with this device number; empty when none has it.
 QString fileSystemTypeOf(dev_t device);
+
+// Whether file systems of this type are the kernel's own views (proc, sysfs,
+// cgroups...) or an automounter's trigger, holding no files of the user.
+bool isPseudoFileSystem(const QString& type);
 
 // Whether files of this type live on another machine, so that any access may
 // wait on the network for as long as the server stays away.

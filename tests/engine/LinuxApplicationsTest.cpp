@@ -295,6 +295,13 @@ TEST(LinuxApplications, AnAppImagesVersionComesFromItsEntryWhenItHasOne)
     m.tree.file(
         entries + "bare.desktop",
         ("[Desktop Entry]\nType=Application\nName=Bare\nExec=\"" + bare + "\"\nX-AppImage-Version=\n").toUtf8());
+    // An entry a dotfile manager linked into the folder, read through its link.
+    const QString stowed = m.tree.file("home/AppImages/Stowed.AppImage", 100);
+    m.tree.file("home/dotfiles/menu/.local/share/applications/stowed.desktop",
+                ("[Desktop Entry]\nType=Application\nName=Stowed\nExec=\"" + stowed
+                 + "\"\nIcon=stowed\nX-AppImage-Version=5.0\n")
+                    .toUtf8());
+    m.tree.symlink(entries + "stowed.desktop", "../../../dotfiles/menu/.local/share/applications/stowed.desktop");
 
     const QList<InstalledApp> apps = m.linux.installedApps(false);
     ASSERT_NE(m.find(apps, plain), nullptr);
@@ -302,6 +309,9 @@ TEST(LinuxApplications, AnAppImagesVersionComesFromItsEntryWhenItHasOne)
     EXPECT_EQ(m.find(apps, plain)->iconName, QStringLiteral("sketch"));
     EXPECT_EQ(m.find(apps, named)->version, QStringLiteral("2.4.1-beta"));
     EXPECT_EQ(m.find(apps, bare)->version, QStringLiteral("\u2014"));
+    ASSERT_NE(m.find(apps, stowed), nullptr);
+    EXPECT_EQ(m.find(apps, stowed)->version, QStringLiteral("5.0"));
+    EXPECT_EQ(m.find(apps, stowed)->iconName, QStringLiteral("stowed"));
 }
 
 // Only the user's desktop entries whose program is exactly this file are its
@@ -326,14 +336,16 @@ TEST(LinuxApplications, AnAppImageLeavesOnlyTheEntriesThatLaunchIt)
                            8));
     m.tree.file(entries + "huge.desktop",
                 test::desktopEntry("Tool", "\"" + file + "\"") + QByteArray(DesktopEntry::maxFileBytes, '#'));
-    m.tree.symlink(entries + "link.desktop", quoted);
+    // A link is the entry the menu shows when it leads to a regular file.
+    const QString link = m.tree.symlink(entries + "link.desktop", quoted);
+    m.tree.symlink(entries + "zero.desktop", "/dev/zero");
     m.tree.file(entries + "tool.desktop.txt", test::desktopEntry("Tool", "\"" + file + "\""));
 
     InstalledApp app;
     app.kind = InstalledApp::Kind::appImage;
     app.bundleID = file;
     app.url = file;
-    EXPECT_EQ(m.linux.leftovers(app), (QStringList{doubled, quoted}));
+    EXPECT_EQ(m.linux.leftovers(app), (QStringList{doubled, link, quoted}));
 }
 
 TEST(LinuxApplications, FlatpaksOfBothInstallationsWithTheirDataFolders)

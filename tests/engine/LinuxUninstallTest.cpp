@@ -214,6 +214,44 @@ TEST_F(LinuxUninstallTest, ApplicationsBehindLinkedFoldersAreUninstalledWhole)
     EXPECT_TRUE(QFileInfo(tree.path("home/.var")).isSymLink());
 }
 
+// Desktop entries kept in a dotfiles folder and linked into the menu folder,
+// as GNU Stow links them: the entry is read through its link, so the list
+// shows its version and the plan its one support item; the uninstall takes
+// the link, in either mode, and the file it led to stays in the dotfiles.
+TEST_F(LinuxUninstallTest, AStowLinkedEntryGoesAsALinkAndItsDotfileStays)
+{
+    const QString dotfile = "home/dotfiles/menu/.local/share/applications/tool.desktop";
+    for (const Remover::Mode mode : {Remover::Mode::permanent, Remover::Mode::trash}) {
+        SCOPED_TRACE(mode == Remover::Mode::trash ? "trash" : "permanent");
+        const QString file = tree.file("home/Applications/Tool.AppImage", 20000);
+        const QByteArray text = test::desktopEntry("Tool", "\"" + file + "\" %U", {}, "X-AppImage-Version=3.1\n");
+        const QString target = tree.file(dotfile, text);
+        const QString link = tree.symlink("home/.local/share/applications/tool.desktop",
+                                          "../../../dotfiles/menu/.local/share/applications/tool.desktop");
+
+        const InstalledApp app = listed(file);
+        EXPECT_EQ(app.version, QStringLiteral("3.1"));
+        const UninstallPlan plan = uninstaller().plan(app);
+        EXPECT_EQ(urls(plan.leftovers), QStringList{link});
+        for (const ScanItem& leftover : plan.leftovers) {
+            EXPECT_TRUE(leftover.isSelected);
+        }
+
+        const CleanupReport report = uninstaller().uninstall(plan, mode);
+        EXPECT_TRUE(report.failures.isEmpty()) << report.failures.first().reason.toStdString();
+        EXPECT_EQ(report.removed, 2);
+        EXPECT_FALSE(FS::exists(file));
+        EXPECT_FALSE(FS::exists(link));
+        EXPECT_EQ(FS::children(tree.path("home/.local/share/applications"), {.includingHidden = true}), QStringList{});
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), text);
+        if (mode == Remover::Mode::trash) {
+            EXPECT_TRUE(QFileInfo(tree.path("home/.local/share/Trash/files/tool.desktop")).isSymLink());
+        }
+    }
+}
+
 // An AppImage whose folder was replaced by a link after the plan is refused
 // with a true reason: neither the file behind the link nor the planned one is touched.
 TEST_F(LinuxUninstallTest, AnAppImageWhoseWayChangedSinceThePlanIsRefused)

@@ -2,12 +2,13 @@
 #include "engine/removal/Remover.h"
 #include "platform/Clock.h"
 #include "platform/HomeFolder.h"
-#include "platform/MountedVolumes.h"
+#include "platform/MountTable.h"
 #include "platform/PathText.h"
 #include "platform/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
 #include "support/ItemRows.h"
+#include "support/Mounts.h"
 #include "support/Progress.h"
 #include "support/QtPrinters.h"
 
@@ -33,6 +34,18 @@ QList<Row> rows(const ScanGroup& group)
     return test::itemRows(group);
 }
 
+// The planned locations of every item found, as emptying the Trash hands them on.
+QList<platform::PlannedLocation> locationsOf(const CategoryResult& result)
+{
+    QList<platform::PlannedLocation> locations;
+    for (const ScanGroup& group : result.groups) {
+        for (const ScanItem& item : group.items) {
+            locations.append(item.location());
+        }
+    }
+    return locations;
+}
+
 class TrashScannerTest : public ::testing::Test {
 protected:
     FixtureTree tree;
@@ -40,7 +53,7 @@ protected:
     platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
     platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
     platform::Seam<QDateTime>::Override clock{platform::clock(), QDateTime(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC)};
-    platform::Seam<QList<platform::MountedVolume>>::Override volumes{platform::mountedVolumes(), {}};
+    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), {}};
 
     QString homeFiles() const { return "home/.local/share/Trash/files/"; }
 };
@@ -84,9 +97,8 @@ TEST_F(TrashScannerTest, ListsTheHomeTrashThenEachVolumeByNameAndSize)
     // Volume C: only another user's Trash.
     tree.file("vols/C/.Trash-9999/files/theirs", 4096);
     tree.folder("vols/C/.Trash-9999/info");
-    platform::Seam<QList<platform::MountedVolume>>::Override mounted(
-        platform::mountedVolumes(),
-        {{"A", tree.path("vols/A")}, {"B", tree.path("vols/B")}, {"C", tree.path("vols/C")}});
+    platform::Seam<QList<platform::MountEntry>>::Override mounted(
+        platform::mountTable(), test::mountsAt({tree.path("vols/C"), tree.path("vols/B"), tree.path("vols/A")}));
 
     ProgressRecorder recorder;
     const CategoryResult result = TrashScanner().scan(recorder.callback(), [] { return false; });
@@ -136,8 +148,8 @@ TEST_F(TrashScannerTest, CancellingInTheHomeTrashKeepsWhatWasReadAndStillReports
     tree.file(homeFiles() + "c", 3 * 4096);
     tree.file("vols/A/.Trash-" + uid + "/files/x", 4096);
     tree.folder("vols/A/.Trash-" + uid + "/info");
-    platform::Seam<QList<platform::MountedVolume>>::Override mounted(platform::mountedVolumes(),
-                                                                     {{"A", tree.path("vols/A")}});
+    platform::Seam<QList<platform::MountEntry>>::Override mounted(platform::mountTable(),
+                                                                  test::mountsAt({tree.path("vols/A")}));
 
     ProgressRecorder recorder;
     CancelAfter cancel(perEntry);
@@ -183,16 +195,48 @@ TEST_F(TrashScannerTest, AnEntryWhoseNameIsNotUtf8IsListedAndCanBeEmptied)
     EXPECT_EQ(platform::pathBytes(odd.url), files + name);
     EXPECT_EQ(odd.size, 3 * 4096);
 
-    QList<platform::PlannedLocation> locations;
-    for (const ScanItem& item : result.groups[0].items) {
-        locations.append(item.location());
-    }
-    const CleanupReport report = Remover(RemovalMode::trash).remove(locations, false);
+    const CleanupReport report = Remover(RemovalMode::trash).remove(locationsOf(result), false);
     EXPECT_TRUE(report.failures.isEmpty());
     EXPECT_EQ(report.removed, 2);
     EXPECT_EQ(report.reclaimed, 4 * 4096);
     struct stat st { };
     EXPECT_NE(::lstat((files + name).constData(), &st), 0);
     EXPECT_NE(::lstat((info + name + ".trashinfo").constData(), &st), 0);
+    EXPECT_TRUE(TrashScanner().scan({}, {}).groups.isEmpty());
+}
+
+// A second disk mounted outside the removable-media folders (at /srv/data,
+// say) with the home's Documents linked onto it: what the remover moves to
+// that disk's own can is listed under the disk's name and can be emptied.
+TEST_F(TrashScannerTest, TheCanOfADiskMountedAnywhereIsListedAndCanBeEmptied)
+{
+    const QString disk = tree.folder("srv/data");
+    platform::Seam<QList<platform::MountEntry>>::Override mounted(platform::mountTable(), test::mountsAt({disk}));
+    tree.file("srv/data/Documents/report.pdf", 15 * 4096);
+    tree.file("srv/data/Documents/keep.txt", 4096);
+    tree.symlink("home/Documents", disk + "/Documents");
+    tree.file(homeFiles() + "old.log", 4096);
+    tree.folder("home/.local/share/Trash/info");
+
+    const CleanupReport trashed =
+        Remover(RemovalMode::trash).remove({platform::planLocation(tree.path("home/Documents/report.pdf"))}, false);
+    ASSERT_TRUE(trashed.failures.isEmpty()) << trashed.failures.first().reason.toStdString();
+    const QString can = disk + "/.Trash-" + uid;
+    ASSERT_TRUE(FS::exists(can + "/files/report.pdf"));
+
+    CategoryResult result = TrashScanner().scan({}, {});
+    CategoryScanner::planLocations(result);
+    ASSERT_EQ(result.groups.size(), 2);
+    EXPECT_EQ(rows(result.groups[0]), (QList<Row>{{"old.log", "Home", 4096}}));
+    EXPECT_EQ(result.groups[1].title, "Volume Trash");
+    EXPECT_EQ(rows(result.groups[1]), (QList<Row>{{"report.pdf", "data", 15 * 4096}}));
+
+    const CleanupReport emptied = Remover(RemovalMode::trash).remove(locationsOf(result), false);
+    EXPECT_TRUE(emptied.failures.isEmpty());
+    EXPECT_EQ(emptied.removed, 2);
+    EXPECT_EQ(emptied.reclaimed, 16 * 4096);
+    EXPECT_FALSE(FS::exists(can + "/files/report.pdf"));
+    EXPECT_FALSE(FS::exists(can + "/info/report.pdf.trashinfo"));
+    EXPECT_TRUE(FS::exists(disk + "/Documents/keep.txt"));
     EXPECT_TRUE(TrashScanner().scan({}, {}).groups.isEmpty());
 }

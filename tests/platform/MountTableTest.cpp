@@ -31,6 +31,22 @@ TEST(MountTable, ReadsTheFifthFieldWithEscapesDecoded)
     EXPECT_EQ(entries[1].device, makedev(8, 17));
 }
 
+// Read-only by the mount's own options or by its file system's ("ro" as a
+// whole option, never inside another).
+TEST(MountTable, ReadOnlyByTheMountsOrItsFileSystemsOptions)
+{
+    const QByteArray text = "26 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                            "40 26 8:17 / /media/cd ro,nosuid shared:5 - iso9660 /dev/sr0 rw\n"
+                            "41 26 8:18 / /mnt/failing rw,relatime - ext4 /dev/sdb2 ro,errors=remount-ro\n"
+                            "42 26 8:19 / /mnt/named rw,relatime - ext4 /dev/sdb3 rw,errors=remount-ro,dax=root\n"
+                            "43 26 8:20 / /mnt/short rw - ext4\n";
+    QList<bool> readOnly;
+    for (const platform::MountEntry& entry : platform::parseMountInfo(text)) {
+        readOnly << entry.readOnly;
+    }
+    EXPECT_EQ(readOnly, (QList<bool>{false, true, true, false, false}));
+}
+
 TEST(MountTable, TheRunningSystemHasARoot)
 {
     EXPECT_TRUE(platform::mountPoints().contains(QStringLiteral("/")));

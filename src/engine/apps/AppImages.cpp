@@ -93,26 +93,26 @@ QStringList find(const QStringList& folders)
     return found;
 }
 
-QStringList desktopEntriesLaunching(const QString& appImage, const QString& entriesFolder)
+QList<LaunchingEntry> desktopEntriesLaunching(const QString& appImage, const QString& entriesFolder)
 {
     const QString target = QDir::cleanPath(appImage);
     // An entry may name the file by another way to it (through a linked
     // folder, say): it launches this file all the same.
     const std::optional<QString> real = platform::realPath(appImage);
-    QStringList entries;
+    QList<LaunchingEntry> entries;
     for (const QString& child : FS::children(entriesFolder, {.includingHidden = false})) {
         if (!child.endsWith(QLatin1String(".desktop"))) {
             continue;
         }
-        // Only the folder's own entries: a link is neither a leftover of the file nor read through.
-        const std::optional<DesktopEntry> entry = DesktopEntry::fromFile(child, platform::RegularFile::Links::refuse);
+        // An entry linked in from a dotfiles folder is one the menu shows: it is read through the link.
+        std::optional<DesktopEntry> entry = DesktopEntry::fromFile(child, platform::RegularFile::Links::follow);
         if (!entry) {
             continue;
         }
         const QString program = entry->program();
         if (program.startsWith(QLatin1Char('/'))
             && (QDir::cleanPath(program) == target || (real && platform::realPath(program) == real))) {
-            entries << child;
+            entries.append({child, std::move(*entry)});
         }
     }
     return entries;

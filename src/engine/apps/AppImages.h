@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/formats/DesktopEntry.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +34,18 @@ NameAndVersion fromFileName(const QString& fileName);
 // nothing; names that are not UTF-8 keep their bytes (FS::children).
 QStringList find(const QStringList& folders);
 
-// The desktop entries directly inside `entriesFolder` (regular files named
-// "*.desktop") whose Exec program is the AppImage itself: the same path, or a
-// path that resolves to the same real path (a folder on the way linked).
-QStringList desktopEntriesLaunching(const QString& appImage, const QString& entriesFolder);
+// A desktop entry that launches an AppImage.
+struct LaunchingEntry {
+    // Its name in the entries folder: the file, or a link to it (only the
+    // link is the AppImage's; the file it leads to is left alone).
+    QString path;
+    DesktopEntry entry;
+};
+
+// The desktop entries directly inside `entriesFolder` named "*.desktop" whose
+// Exec program is the AppImage itself: the same path, or a path that resolves
+// to the same real path (a folder on the way linked). An entry is a regular
+// file or a link to one, as dotfile managers (GNU Stow...) put them there.
+QList<LaunchingEntry> desktopEntriesLaunching(const QString& appImage, const QString& entriesFolder);
 
 } // namespace harborlite::AppImages

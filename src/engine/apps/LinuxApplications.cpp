@@ -110,15 +110,13 @@ void LinuxApplications::appendAppImages(QList<InstalledApp>& apps, bool includeS
         app.isSystemScope = !FS::isBelow(file, homePath);
         // A launcher integration's entry may name the version the file name leaves out.
         QString entryVersion;
-        for (const QString& entryPath : AppImages::desktopEntriesLaunching(file, userDesktopEntries())) {
-            if (const std::optional<DesktopEntry> entry =
-                    DesktopEntry::fromFile(entryPath, platform::RegularFile::Links::refuse)) {
-                if (app.iconName.isEmpty()) {
-                    app.iconName = entry->text(QStringLiteral("Icon")).value_or(QString());
-                }
-                if (entryVersion.isEmpty()) {
-                    entryVersion = entry->text(QStringLiteral("X-AppImage-Version")).value_or(QString()).trimmed();
-                }
+        for (const AppImages::LaunchingEntry& launching :
+             AppImages::desktopEntriesLaunching(file, userDesktopEntries())) {
+            if (app.iconName.isEmpty()) {
+                app.iconName = launching.entry.text(QStringLiteral("Icon")).value_or(QString());
+            }
+            if (entryVersion.isEmpty()) {
+                entryVersion = launching.entry.text(QStringLiteral("X-AppImage-Version")).value_or(QString()).trimmed();
             }
         }
         if (!entryVersion.isEmpty()) {
@@ -215,7 +213,10 @@ QStringList LinuxApplications::leftovers(const InstalledApp& app) const
     QStringList candidates;
     switch (app.kind) {
     case InstalledApp::Kind::appImage:
-        candidates = AppImages::desktopEntriesLaunching(app.url, userDesktopEntries());
+        for (const AppImages::LaunchingEntry& launching :
+             AppImages::desktopEntriesLaunching(app.url, userDesktopEntries())) {
+            candidates << launching.path;
+        }
         break;
     case InstalledApp::Kind::flatpak:
         if (FlatpakInstallation::isValidAppId(app.bundleID)) {

@@ -4,8 +4,8 @@
 
 #include "engine/models/SizeOrder.h"
 #include "platform/Clock.h"
-#include "platform/MountedVolumes.h"
 #include "platform/Trash.h"
+#include "platform/VolumeTrashCans.h"
 #include "shared/FileSystem.h"
 
 namespace harborlite {
@@ -39,13 +39,13 @@ CategoryResult TrashScanner::scan(const ProgressCallback& progress, const Cancel
 
     report(progress, {0.6, QCoreApplication::translate("TrashScanner", "Checking mounted volumes\u2026"), 0});
     QList<ScanItem> volumeItems;
-    for (const platform::MountedVolume& volume : platform::mountedVolumes().get()) {
+    for (const platform::VolumeTrashCans& volume : platform::volumeTrashCans()) {
         if (isCancelled && isCancelled()) {
             break;
         }
         // A volume may hold both the shared and the user's own Trash folder.
         QList<ScanItem> found;
-        for (const QString& can : platform::Trash::volumeTrashes(volume.mountPoint)) {
+        for (const QString& can : volume.cans) {
             found += items(filesOf(can), volume.name, 0, false, isCancelled);
         }
         sortBySize(found);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace harborlite::platform {
+
+// The trash cans of the user on one mounted file system.
+struct VolumeTrashCans {
+    QString name; // the last path component of the mount point
+    QString mountPoint;
+    // As Trash::volumeTrashes finds them: the shared .Trash's, then .Trash-<uid>.
+    QStringList cans;
+
+    bool operator==(const VolumeTrashCans&) const = default;
+};
+
+// The mounted file systems of mountTable() that hold a trash can of the user,
+// wherever they are mounted, since the Trash fills the can of any mount: in
+// name order (then mount point), read on every call. Cans are found, never
+// made; pseudo and read-only file systems are not looked at, and a can met
+// again through another mount of its file system (a bind mount) counts once.
+QList<VolumeTrashCans> volumeTrashCans();
+
+} // namespace harborlite::platform
