@@ -97,8 +97,8 @@ int main(int argc, char** argv)
     setup.bundleInformation = {};
     setup.scheduleTick = [](QObject*, double, std::function<void()>) {};
     AppModel model(defaults, std::move(setup));
-    model.loadApps();
-    while (model.isLoadingApps()) {
+    model.systemTools().loadApps();
+    while (model.systemTools().isLoadingApps()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 

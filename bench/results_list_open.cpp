@@ -10,6 +10,7 @@
 #include "engine/scanners/CategoryScanner.h"
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
+#include "model/ScanSession.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/results/ResultsList.h"
@@ -106,8 +107,8 @@ struct Bench {
     // Runs a scan to its end.
     void scan()
     {
-        model->scan(ScanCategory::largeAndOld);
-        while (model->runningCategories().contains(ScanCategory::largeAndOld)) {
+        model->scanSession().scan(ScanCategory::largeAndOld);
+        while (model->scanSession().runningCategories().contains(ScanCategory::largeAndOld)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
     }
@@ -148,7 +149,7 @@ void run(QTextStream& out, const QString& shape, int groups, int expanded)
             QUuid arrived;
             QObject::connect(&bench.model->scanSession(), &ScanSession::resultsChanged, &frame, [&] {
                 timer.start();
-                arrived = bench.model->results().at(ScanCategory::largeAndOld).groups.front().id;
+                arrived = bench.model->scanSession().results().at(ScanCategory::largeAndOld).groups.front().id;
             });
             bench.scan();
             // Until the list shows the new result's first group.
@@ -177,7 +178,7 @@ void run(QTextStream& out, const QString& shape, int groups, int expanded)
             QElapsedTimer timer;
             timer.start();
             QListWidget peer;
-            const CategoryResult& result = bench.model->results().at(ScanCategory::largeAndOld);
+            const CategoryResult& result = bench.model->scanSession().results().at(ScanCategory::largeAndOld);
             for (const ScanGroup& group : result.groups) {
                 for (const ScanItem& item : group.items) {
                     peer.addItem(item.displayName);
@@ -228,7 +229,7 @@ void scrolling(QTextStream& out)
     frame.resize(1000, 800);
     frame.show();
     settle();
-    const QUuid group = bench.model->results().at(ScanCategory::largeAndOld).groups.front().id;
+    const QUuid group = bench.model->scanSession().results().at(ScanCategory::largeAndOld).groups.front().id;
     for (int page = 0; page < 5; ++page) {
         list->resultsModel()->showMore(group);
     }

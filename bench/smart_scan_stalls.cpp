@@ -39,6 +39,7 @@
 #include "RoundStats.h"
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
+#include "model/ScanSession.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/cleaning/CategoryListScreen.h"
 #include "ui/components/ScreenFrame.h"
@@ -662,9 +663,12 @@ Round runRound(const QSize& window)
     timedApp()->record(QStringLiteral("scan"));
     auto* scan = root.screen()->findChild<QAbstractButton*>(QStringLiteral("scanButton"));
     scan->click();
-    waitUntil([&] { return model.result(ScanCategory::systemJunk).has_value() || !model.isSmartScanning(); });
+    waitUntil([&] {
+        return model.scanSession().result(ScanCategory::systemJunk).has_value()
+            || !model.scanSession().isSmartScanning();
+    });
     model.setRoute(Route::cleanup);
-    waitUntil([&] { return !model.isSmartScanning(); });
+    waitUntil([&] { return !model.scanSession().isSmartScanning(); });
     const auto scanned = static_cast<std::ptrdiff_t>(clocks.frameCount());
     timedApp()->record(QStringLiteral("review"));
     pause(500);
@@ -675,7 +679,7 @@ Round runRound(const QSize& window)
     // the model's, and the first tick would then copy every one of them.
     QUuid largestGroup;
     QList<QUuid> firstItems;
-    if (const std::optional<CategoryResult> trash = model.result(ScanCategory::trash);
+    if (const std::optional<CategoryResult> trash = model.scanSession().result(ScanCategory::trash);
         trash && !trash->groups.isEmpty()) {
         const ScanGroup& largest =
             *std::max_element(trash->groups.begin(), trash->groups.end(),

@@ -1,6 +1,10 @@
 #include "model/AppModel.h"
 
 #include "model/AppModelSetup.h"
+#include "model/DiskMap.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
+#include "model/SystemTools.h"
 #include "shared/DefaultsStore.h"
 
 namespace harborlite {

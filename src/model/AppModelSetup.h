@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/ModelEngine.h"
+#include "model/MonitorFeed.h"
 #include "platform/SystemVersion.h"
 #include "quorvanekit/QuorvaneConfiguration.h"
 #include "quorvanekit/UpdateChecker.h"
@@ -23,7 +24,7 @@ struct AppModel::Setup {
     // Shared with the caller when given, else the model's own.
     std::shared_ptr<BackgroundRunner> runner;
     // Defaults to a single-shot timer.
-    TickScheduler scheduleTick;
+    MonitorFeed::TickScheduler scheduleTick;
 };
 
 } // namespace harborlite

@@ -1,5 +1,6 @@
 #include "model/AppModelSetup.h"
 #include "model/FakeEngine.h"
+#include "model/ScanSession.h"
 #include "platform/Clock.h"
 #include "platform/HomeFolder.h"
 #include "platform/MountTable.h"
@@ -93,39 +94,40 @@ TEST_F(AppModelCleanupIntegrationTest, CleanedJunkLandsInTheTrashAndCleaningTheT
     tree.file("home/.local/share/Trash/files/kept.txt", 5'000);
     AppModel model(defaults, setupListing({cache}));
 
-    model.scan(ScanCategory::systemJunk);
-    waitFor([&] { return model.runningCategories().empty(); });
-    model.clean({ScanCategory::systemJunk});
-    waitFor([&] { return !model.isCleaning(); });
+    model.scanSession().scan(ScanCategory::systemJunk);
+    waitFor([&] { return model.scanSession().runningCategories().empty(); });
+    model.scanSession().clean({ScanCategory::systemJunk});
+    waitFor([&] { return !model.scanSession().isCleaning(); });
 
     EXPECT_FALSE(FS::exists(cache));
     EXPECT_TRUE(FS::exists(trashFile("cache.bin")));
     ASSERT_TRUE(model.banner());
     EXPECT_EQ(model.banner()->title, "Cleanup complete");
-    EXPECT_EQ(model.banner()->message, Format::byteText(model.lastReport()->reclaimed) + " reclaimed from 1 item(s).");
-    EXPECT_GT(model.lastReport()->reclaimed, 0);
-    EXPECT_FALSE(model.result(ScanCategory::systemJunk));
+    EXPECT_EQ(model.banner()->message,
+              Format::byteText(model.scanSession().lastReport()->reclaimed) + " reclaimed from 1 item(s).");
+    EXPECT_GT(model.scanSession().lastReport()->reclaimed, 0);
+    EXPECT_FALSE(model.scanSession().result(ScanCategory::systemJunk));
 
     // The Trash scan finds both; only the selected one goes, for good.
-    model.scan(ScanCategory::trash);
-    waitFor([&] { return model.runningCategories().empty(); });
-    const std::optional<CategoryResult> found = model.result(ScanCategory::trash);
+    model.scanSession().scan(ScanCategory::trash);
+    waitFor([&] { return model.scanSession().runningCategories().empty(); });
+    const std::optional<CategoryResult> found = model.scanSession().result(ScanCategory::trash);
     ASSERT_TRUE(found);
     ASSERT_EQ(found->itemCount(), 2);
     for (const ScanItem& item : found->groups.at(0).items) {
         if (item.displayName == "kept.txt") {
-            model.toggleItem(item, ScanCategory::trash);
+            model.scanSession().toggleItem(item, ScanCategory::trash);
         }
     }
-    model.clean({ScanCategory::trash});
-    waitFor([&] { return !model.isCleaning(); });
+    model.scanSession().clean({ScanCategory::trash});
+    waitFor([&] { return !model.scanSession().isCleaning(); });
 
     EXPECT_FALSE(FS::exists(trashFile("cache.bin")));
     EXPECT_FALSE(FS::exists(tree.path("home/.local/share/Trash/info/cache.bin.trashinfo")));
     EXPECT_TRUE(FS::exists(trashFile("kept.txt")));
-    EXPECT_EQ(model.lastReport()->removed, 1);
-    EXPECT_TRUE(model.lastReport()->failures.isEmpty());
-    EXPECT_FALSE(model.result(ScanCategory::trash));
+    EXPECT_EQ(model.scanSession().lastReport()->removed, 1);
+    EXPECT_TRUE(model.scanSession().lastReport()->failures.isEmpty());
+    EXPECT_FALSE(model.scanSession().result(ScanCategory::trash));
 }
 
 // What a scan listed through a folder that was a link then is cleaned through
@@ -140,18 +142,18 @@ TEST_F(AppModelCleanupIntegrationTest, CleaningActsOnWhatTheScanListedThroughIts
     tree.file("home/decoy/data.bin", QByteArray("decoy"));
     AppModel model(defaults, setupListing({linked, swapped}));
 
-    model.scan(ScanCategory::systemJunk);
-    waitFor([&] { return model.runningCategories().empty(); });
+    model.scanSession().scan(ScanCategory::systemJunk);
+    waitFor([&] { return model.scanSession().runningCategories().empty(); });
     ASSERT_TRUE(QFile::rename(tree.path("home/Library/Caches/org.example.other"), tree.path("home/aside")));
     tree.symlink("home/Library/Caches/org.example.other", tree.path("home/decoy"));
-    model.clean({ScanCategory::systemJunk});
-    waitFor([&] { return !model.isCleaning(); });
+    model.scanSession().clean({ScanCategory::systemJunk});
+    waitFor([&] { return !model.scanSession().isCleaning(); });
 
-    ASSERT_TRUE(model.lastReport());
-    EXPECT_EQ(model.lastReport()->removed, 1);
-    ASSERT_EQ(model.lastReport()->failures.size(), 1);
-    EXPECT_EQ(model.lastReport()->failures.first().url, swapped);
-    EXPECT_EQ(model.lastReport()->failures.first().reason, "The location changed since the scan");
+    ASSERT_TRUE(model.scanSession().lastReport());
+    EXPECT_EQ(model.scanSession().lastReport()->removed, 1);
+    ASSERT_EQ(model.scanSession().lastReport()->failures.size(), 1);
+    EXPECT_EQ(model.scanSession().lastReport()->failures.first().url, swapped);
+    EXPECT_EQ(model.scanSession().lastReport()->failures.first().reason, "The location changed since the scan");
     EXPECT_FALSE(FS::exists(tree.path("disk/cache/org.example.app/cache.bin")));
     EXPECT_TRUE(FS::exists(trashFile("cache.bin")));
     EXPECT_TRUE(QFileInfo(tree.path("home/.cache")).isSymLink());

@@ -1,5 +1,9 @@
 #include "model/AppModelSetup.h"
+#include "model/DiskMap.h"
 #include "model/FakeServices.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
+#include "model/SystemTools.h"
 #include "shared/MemoryDefaults.h"
 #include "support/QtPrinters.h"
 
@@ -76,28 +80,28 @@ TEST_F(AppModelTest, AFreshModelHoldsTheInitialValues)
     const AppModel& fresh = makeModel();
 
     EXPECT_EQ(fresh.route(), Route::smartScan);
-    EXPECT_TRUE(fresh.results().empty());
-    EXPECT_TRUE(fresh.progress().empty());
-    EXPECT_TRUE(fresh.runningCategories().empty());
-    EXPECT_EQ(fresh.smartScanProgress(), 0);
-    EXPECT_EQ(fresh.smartScanMessage(), "Ready to scan");
-    EXPECT_FALSE(fresh.isSmartScanning());
-    EXPECT_FALSE(fresh.lastSmartScan());
-    EXPECT_FALSE(fresh.lastReport());
-    EXPECT_FALSE(fresh.isCleaning());
-    EXPECT_EQ(fresh.cleanupMode(), Remover::Mode::trash);
-    EXPECT_EQ(fresh.snapshot(), SystemSnapshot{});
-    EXPECT_TRUE(fresh.apps().isEmpty());
-    EXPECT_FALSE(fresh.diskTree());
-    EXPECT_EQ(fresh.treeProgress(), AppModel::TreeProgress{});
+    EXPECT_TRUE(fresh.scanSession().results().empty());
+    EXPECT_TRUE(fresh.scanSession().progress().empty());
+    EXPECT_TRUE(fresh.scanSession().runningCategories().empty());
+    EXPECT_EQ(fresh.scanSession().smartScanProgress(), 0);
+    EXPECT_EQ(fresh.scanSession().smartScanMessage(), "Ready to scan");
+    EXPECT_FALSE(fresh.scanSession().isSmartScanning());
+    EXPECT_FALSE(fresh.scanSession().lastSmartScan());
+    EXPECT_FALSE(fresh.scanSession().lastReport());
+    EXPECT_FALSE(fresh.scanSession().isCleaning());
+    EXPECT_EQ(fresh.scanSession().cleanupMode(), Remover::Mode::trash);
+    EXPECT_EQ(fresh.monitorFeed().snapshot(), SystemSnapshot{});
+    EXPECT_TRUE(fresh.systemTools().apps().isEmpty());
+    EXPECT_FALSE(fresh.diskMap().diskTree());
+    EXPECT_EQ(fresh.diskMap().treeProgress(), DiskMap::TreeProgress{});
     EXPECT_FALSE(fresh.showUpdateSheet());
-    EXPECT_TRUE(fresh.cpuSeries().isEmpty());
-    EXPECT_TRUE(fresh.storageSeries().isEmpty());
-    EXPECT_TRUE(fresh.hasFullDiskAccess());
-    EXPECT_TRUE(fresh.maintenanceLog().isEmpty());
-    EXPECT_FALSE(fresh.runningMaintenance());
-    EXPECT_FALSE(fresh.isShredding());
-    EXPECT_FALSE(fresh.isUninstalling());
+    EXPECT_TRUE(fresh.monitorFeed().cpuSeries().isEmpty());
+    EXPECT_TRUE(fresh.monitorFeed().storageSeries().isEmpty());
+    EXPECT_TRUE(fresh.systemTools().hasFullDiskAccess());
+    EXPECT_TRUE(fresh.systemTools().maintenanceLog().isEmpty());
+    EXPECT_FALSE(fresh.systemTools().runningMaintenance());
+    EXPECT_FALSE(fresh.systemTools().isShredding());
+    EXPECT_FALSE(fresh.systemTools().isUninstalling());
     EXPECT_FALSE(fresh.banner());
     EXPECT_TRUE(defaults.writes().isEmpty());
 }
@@ -143,9 +147,9 @@ TEST_F(AppModelTest, TheSettingsAndTheUpdateCheckerAnnounceTheirChangesThemselve
 
 // Stores ----------------------------------------------------------------------
 
-// The model forwards each store's values; their changes are announced by the
-// store alone, never as a change of the whole model.
-TEST_F(AppModelTest, StoreValuesAreForwardedAndAnnouncedByTheirStore)
+// A store's changes are announced by the store alone, never as a change of the
+// whole model.
+TEST_F(AppModelTest, StoreValuesAreAnnouncedByTheirStoreAlone)
 {
     makeModel();
     SignalCount willChange(model.get(), &AppModel::objectWillChange);
@@ -156,27 +160,28 @@ TEST_F(AppModelTest, StoreValuesAreForwardedAndAnnouncedByTheirStore)
     SignalCount accessChanged(&model->systemTools(), &SystemTools::hasFullDiskAccessChanged);
 
     model->scanSession().setCleanupMode(Remover::Mode::shred);
-    EXPECT_EQ(model->cleanupMode(), Remover::Mode::shred);
+    EXPECT_EQ(model->scanSession().cleanupMode(), Remover::Mode::shred);
     EXPECT_EQ(modeChanged.count(), 1);
 
     model->monitorFeed().refreshSnapshot();
     waitFor([&] { return snapshotChanged.count() == 1; });
-    EXPECT_EQ(model->cpuSeries().size(), 1);
+    EXPECT_EQ(model->monitorFeed().cpuSeries().size(), 1);
 
     treeGate->open();
     model->diskMap().buildDiskTree("/root");
-    waitFor([&] { return model->diskTree().has_value(); });
+    waitFor([&] { return model->diskMap().diskTree().has_value(); });
     EXPECT_EQ(buildingChanged.count(), 2);
 
     model->systemTools().refreshPermissions();
-    waitFor([&] { return !model->hasFullDiskAccess(); });
+    waitFor([&] { return !model->systemTools().hasFullDiskAccess(); });
     EXPECT_EQ(accessChanged.count(), 1);
     EXPECT_EQ(willChange.count(), 0);
     EXPECT_EQ(didChange.count(), 0);
 }
 
-// The tools' shred and uninstall runs are the model's busy values too.
-TEST_F(AppModelTest, ShreddingAndUninstallingAreForwarded)
+// The tools the model hands out shred and uninstall through its engine, busy
+// while they run.
+TEST_F(AppModelTest, ShreddingAndUninstallingRunThroughTheTools)
 {
     AppModel::Setup made = setup();
     made.engine.uninstall = [](const UninstallPlan&, Remover::Mode) { return CleanupReport{}; };
@@ -189,11 +194,11 @@ TEST_F(AppModelTest, ShreddingAndUninstallingAreForwarded)
                                [&](const CleanupReport&) { shredded = true; });
     model->systemTools().uninstall(UninstallPlan{}, Remover::Mode::trash,
                                    [&](const CleanupReport&) { uninstalled = true; });
-    EXPECT_TRUE(model->isShredding());
-    EXPECT_TRUE(model->isUninstalling());
+    EXPECT_TRUE(model->systemTools().isShredding());
+    EXPECT_TRUE(model->systemTools().isUninstalling());
     waitFor([&] { return shredded && uninstalled; });
-    EXPECT_FALSE(model->isShredding());
-    EXPECT_FALSE(model->isUninstalling());
+    EXPECT_FALSE(model->systemTools().isShredding());
+    EXPECT_FALSE(model->systemTools().isUninstalling());
     EXPECT_EQ(shredding.count(), 2);
     EXPECT_EQ(uninstalling.count(), 2);
 }
@@ -201,9 +206,9 @@ TEST_F(AppModelTest, ShreddingAndUninstallingAreForwarded)
 TEST_F(AppModelTest, SelectionAndExpansionThroughTheModelAreAnnouncedWithWhatChanged)
 {
     makeModel();
-    model->scan(ScanCategory::trash);
-    waitFor([&] { return model->result(ScanCategory::trash).has_value(); });
-    const ScanGroup group = model->result(ScanCategory::trash)->groups.at(0);
+    model->scanSession().scan(ScanCategory::trash);
+    waitFor([&] { return model->scanSession().result(ScanCategory::trash).has_value(); });
+    const ScanGroup group = model->scanSession().result(ScanCategory::trash)->groups.at(0);
     QList<QUuid> selected;
     QList<QUuid> expanded;
     QObject::connect(&model->scanSession(), &ScanSession::selectionChanged,
@@ -213,8 +218,8 @@ TEST_F(AppModelTest, SelectionAndExpansionThroughTheModelAreAnnouncedWithWhatCha
     SignalCount resultsChanged(&model->scanSession(), &ScanSession::resultsChanged);
 
     model->scanSession().toggleItem(group.items.at(0), ScanCategory::trash);
-    model->toggleGroup(group, ScanCategory::trash);
-    model->setExpanded(true, group, ScanCategory::trash);
+    model->scanSession().toggleGroup(group, ScanCategory::trash);
+    model->scanSession().setExpanded(true, group, ScanCategory::trash);
 
     EXPECT_EQ(selected, (QList<QUuid>{group.items.at(0).id, group.id}));
     EXPECT_EQ(expanded, QList<QUuid>{group.id});
@@ -231,11 +236,11 @@ TEST_F(AppModelTest, BannersTheStoresRaiseBecomeTheModelsBanner)
     EXPECT_EQ(model->banner()->title, "Could not quit helperd");
     EXPECT_TRUE(model->banner()->isError);
 
-    model->scan(ScanCategory::trash);
-    waitFor([&] { return model->result(ScanCategory::trash).has_value(); });
+    model->scanSession().scan(ScanCategory::trash);
+    waitFor([&] { return model->scanSession().result(ScanCategory::trash).has_value(); });
     services->report = {1'000, 1, {}, 0.1};
-    model->clean({ScanCategory::trash});
-    waitFor([&] { return !model->isCleaning(); });
+    model->scanSession().clean({ScanCategory::trash});
+    waitFor([&] { return !model->scanSession().isCleaning(); });
 
     ASSERT_TRUE(model->banner());
     EXPECT_EQ(model->banner()->title, "Cleanup complete");
@@ -277,30 +282,26 @@ TEST_F(AppModelTest, StopEndsTheScansAndTheDiskMapBuildAlike)
     SignalCount treeChanged(&model->diskMap(), &DiskMap::diskTreeChanged);
     SignalCount smartScanEnded(&model->scanSession(), &ScanSession::lastSmartScanChanged);
 
-    // From the model and from the scan session the screens hold.
-    for (const auto& stop : std::vector<std::function<void()>>{[this] { model->cancelScan(); },
-                                                               [this] { model->scanSession().cancelScan(); }}) {
-        model->startSmartScan();
-        model->buildDiskTree("/root");
-        ASSERT_TRUE(model->isBuildingTree());
+    model->scanSession().startSmartScan();
+    model->diskMap().buildDiskTree("/root");
+    ASSERT_TRUE(model->diskMap().isBuildingTree());
 
-        stop();
+    model->scanSession().cancelScan();
 
-        EXPECT_FALSE(model->isSmartScanning());
-        EXPECT_TRUE(model->runningCategories().empty());
-        EXPECT_FALSE(model->isBuildingTree());
-        EXPECT_EQ(model->smartScanMessage(), "Scan cancelled");
-        // The stopped scans still publish what they found; the stopped map
-        // publishes nothing, so no partial tree replaces the map.
-        script.wakeAll();
-        treeGate->wake();
-        runner->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        EXPECT_FALSE(model->isBuildingTree());
-    }
+    EXPECT_FALSE(model->scanSession().isSmartScanning());
+    EXPECT_TRUE(model->scanSession().runningCategories().empty());
+    EXPECT_FALSE(model->diskMap().isBuildingTree());
+    EXPECT_EQ(model->scanSession().smartScanMessage(), "Scan cancelled");
+    // The stopped scans still publish what they found; the stopped map
+    // publishes nothing, so no partial tree replaces the map.
+    script.wakeAll();
+    treeGate->wake();
+    runner->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(model->diskMap().isBuildingTree());
     EXPECT_EQ(treeChanged.count(), 0);
-    EXPECT_FALSE(model->diskTree());
-    EXPECT_EQ(smartScanEnded.count(), 2);
+    EXPECT_FALSE(model->diskMap().diskTree());
+    EXPECT_EQ(smartScanEnded.count(), 1);
 }
 
 // Teardown ------------------------------------------------------------------
@@ -312,12 +313,12 @@ TEST_F(AppModelTest, AModelReleasedWhileWorkRunsDropsTheResults)
     services->appGate = std::make_shared<Gate>();
     services->samplerGate = std::make_shared<Gate>();
     services->maintenanceGate = std::make_shared<Gate>();
-    model->scan(ScanCategory::trash);
-    model->startSmartScan();
-    model->loadApps();
-    model->startMonitoring();
-    model->runMaintenance(task("purge"));
-    model->buildDiskTree("/root");
+    model->scanSession().scan(ScanCategory::trash);
+    model->scanSession().startSmartScan();
+    model->systemTools().loadApps();
+    model->monitorFeed().startMonitoring();
+    model->systemTools().runMaintenance(task("purge"));
+    model->diskMap().buildDiskTree("/root");
     script.waitStarted(ScanCategory::trash);
 
     model.reset();

@@ -1,4 +1,5 @@
 #include "ui/cleaning/CleanupView.h"
+#include "model/ScanSession.h"
 #include "ui/ScreenFixtures.h"
 #include "ui/cleaning/RemovalModePicker.h"
 #include "ui/components/SummaryRow.h"
@@ -88,7 +89,7 @@ TEST(CleanupViewPresentation, FollowsTheSixCategories)
 
 namespace {
 
-const QList<ScanCategory> six(AppModel::cleanupCategories.begin(), AppModel::cleanupCategories.end());
+const QList<ScanCategory> six(ScanSession::cleanupCategories.begin(), ScanSession::cleanupCategories.end());
 
 class CleanupViewTest : public ::testing::Test {
 protected:
@@ -114,7 +115,8 @@ TEST_F(CleanupViewTest, ScanStopResultsAndCleanCycle)
     for (const ScanCategory category : six) {
         fake.script().waitStarted(category);
     }
-    waitFor([&] { return model().runningCategories() == AppModel::Categories{ScanCategory::leftovers}; });
+    waitFor(
+        [&] { return model().scanSession().runningCategories() == ScanSession::Categories{ScanCategory::leftovers}; });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop", PaletteRole::danger, true}));
     EXPECT_TRUE(summaryShown());
@@ -127,16 +129,16 @@ TEST_F(CleanupViewTest, ScanStopResultsAndCleanCycle)
 
     // Stop cancels every scan, this screen's and the others'.
     fake.script().hold(ScanCategory::privacy);
-    model().scan(ScanCategory::privacy);
+    model().scanSession().scan(ScanCategory::privacy);
     view.scanButton()->click();
-    EXPECT_TRUE(model().runningCategories().empty());
+    EXPECT_TRUE(model().scanSession().runningCategories().empty());
     fake.script().wakeAll();
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Scan All", PaletteRole::accent, false}));
 
     // Clean removes the selection of all six in the shared mode, busy meanwhile.
-    waitFor([&] { return model().result(ScanCategory::leftovers).has_value(); });
-    model().setCleanupMode(Remover::Mode::permanent);
+    waitFor([&] { return model().scanSession().result(ScanCategory::leftovers).has_value(); });
+    model().scanSession().setCleanupMode(Remover::Mode::permanent);
     fake.holdRemovals();
     ASSERT_TRUE(pressBar(view));
     settle();
@@ -168,10 +170,10 @@ TEST_F(CleanupViewTest, PickerAndDetailLineFollowTheSharedMode)
     auto* picker = view.findChild<RemovalModePicker*>("removalModePicker");
     ASSERT_NE(picker, nullptr);
     picker->setCurrentIndex(2);
-    EXPECT_EQ(model().cleanupMode(), Remover::Mode::shred);
+    EXPECT_EQ(model().scanSession().cleanupMode(), Remover::Mode::shred);
     settle();
     EXPECT_EQ(shownBar(view)->detail, "Shred securely");
-    model().setCleanupMode(Remover::Mode::permanent);
+    model().scanSession().setCleanupMode(Remover::Mode::permanent);
     settle();
     EXPECT_EQ(picker->currentText(), "Delete permanently");
     EXPECT_EQ(shownBar(view)->detail, "Delete permanently");
@@ -192,7 +194,7 @@ TEST_F(CleanupViewTest, FoundNothingShowsZeroTilesAndADisabledBar)
     EXPECT_EQ(view.summaryRow()->shown(), (SummaryRow::Values{"0 KB", "0 KB", "0 KB"}));
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"0 KB selected", "Move to Trash", "Clean", false, false, PaletteRole::accent}));
-    EXPECT_FALSE(pressBar(view) && model().isCleaning());
+    EXPECT_FALSE(pressBar(view) && model().scanSession().isCleaning());
 }
 
 TEST(CleanupViewLook, RendersEmptyAndPopulated)

@@ -1,4 +1,5 @@
 #include "ui/theme/FocusRing.h"
+#include "model/ScanSession.h"
 
 #include "WholeWindow.h"
 #include "ui/components/GlassCompatButton.h"
@@ -63,7 +64,7 @@ TEST(FocusRing, EveryControlTabReachesShowsIt)
     walk();
     // With findings: the summary cards, the result rows and their buttons.
     window.fixture.model->scanSession().startSmartScan();
-    test::waitFor([&] { return !window.fixture.model->isSmartScanning(); });
+    test::waitFor([&] { return !window.fixture.model->scanSession().isSmartScanning(); });
     walk();
     window.fixture.model->setShowUpdateSheet(true);
     test::WindowFixture::settle();

@@ -1,4 +1,5 @@
 #include "ui/cleaning/LargeFilesView.h"
+#include "model/ScanSession.h"
 #include "ui/ScreenFixtures.h"
 #include "ui/cleaning/RemovalModePicker.h"
 #include "ui/components/EmptyStateView.h"
@@ -84,7 +85,7 @@ TEST(LargeFilesView, PlaceholderScanReviewAndRemoveFromPersonalFolders)
     // "Find Large Files" scans like "Scan"; the section replaces the placeholder at once.
     fake.script().hold(ScanCategory::largeAndOld);
     view.emptyState()->button()->click();
-    EXPECT_TRUE(model.runningCategories().contains(ScanCategory::largeAndOld));
+    EXPECT_TRUE(model.scanSession().runningCategories().contains(ScanCategory::largeAndOld));
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop", PaletteRole::danger, true}));
     EXPECT_TRUE(shown(view.section()));
@@ -94,12 +95,12 @@ TEST(LargeFilesView, PlaceholderScanReviewAndRemoveFromPersonalFolders)
     fake.setGroups(ScanCategory::largeAndOld,
                    {group("Movies", {item("film.mov", 80000000), item("empty.bin", 0, true)})});
     fake.script().release(ScanCategory::largeAndOld);
-    waitFor([&] { return model.runningCategories().empty(); });
+    waitFor([&] { return model.scanSession().runningCategories().empty(); });
     settle();
     const QString detail = QStringLiteral("These are your own documents \u2014 check each one before removing it.");
     EXPECT_EQ(shownBar(view), (ActionBarLook{"0 KB selected", detail, "Remove", true, false, PaletteRole::warning}));
 
-    model.setCleanupMode(Remover::Mode::shred);
+    model.scanSession().setCleanupMode(Remover::Mode::shred);
     ASSERT_TRUE(pressBar(view));
     fake.waitCleaned();
     ASSERT_EQ(fake.removals().size(), 1);

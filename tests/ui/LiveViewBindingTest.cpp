@@ -1,5 +1,8 @@
 #include "TrayFixture.h"
 #include "WholeWindow.h"
+#include "model/DiskMap.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
 #include "support/FakeXEmbedTray.h"
 #include "ui/components/CapsuleChip.h"
 #include "ui/components/PopUpPicker.h"
@@ -109,15 +112,15 @@ TEST_F(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow
     fixture.script.setReports(ScanCategory::trash,
                               {{0.25, QStringLiteral("Looking"), 10}, {0.5, QStringLiteral("Still looking"), 20}});
     fixture.script.hold(ScanCategory::trash);
-    model.scan(ScanCategory::trash);
+    model.scanSession().scan(ScanCategory::trash);
     test::waitFor([&] {
-        const auto found = model.progress().find(ScanCategory::trash);
-        return found != model.progress().end() && found->second.fraction == 0.5;
+        const auto found = model.scanSession().progress().find(ScanCategory::trash);
+        return found != model.scanSession().progress().end() && found->second.fraction == 0.5;
     });
-    model.buildDiskTree(QStringLiteral("/nowhere"));
-    test::waitFor([&] { return model.diskTree().has_value(); });
+    model.diskMap().buildDiskTree(QStringLiteral("/nowhere"));
+    test::waitFor([&] { return model.diskMap().diskTree().has_value(); });
     model.setRoute(Route::maintenance);
-    model.setCleanupMode(RemovalMode::shred);
+    model.scanSession().setCleanupMode(RemovalMode::shred);
     EXPECT_EQ(refreshes(), (Refreshes{0, 0, 0}));
 
     const auto eachGrew = [](const Refreshes& before, const Refreshes& after) {
@@ -125,13 +128,13 @@ TEST_F(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow
     };
     Refreshes before = refreshes();
     fixture.script.release(ScanCategory::trash);
-    test::waitFor([&] { return model.result(ScanCategory::trash).has_value(); });
+    test::waitFor([&] { return model.scanSession().result(ScanCategory::trash).has_value(); });
     EXPECT_TRUE(eachGrew(before, refreshes())) << "a result";
 
     before = refreshes();
     const int samples = *fixture.samples;
-    model.refreshSnapshot();
-    test::waitFor([&] { return *fixture.samples > samples && model.cpuSeries().size() == 1; });
+    model.monitorFeed().refreshSnapshot();
+    test::waitFor([&] { return *fixture.samples > samples && model.monitorFeed().cpuSeries().size() == 1; });
     EXPECT_TRUE(eachGrew(before, refreshes())) << "a sample";
 
     before = refreshes();

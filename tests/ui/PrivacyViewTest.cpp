@@ -1,4 +1,5 @@
 #include "ui/cleaning/PrivacyView.h"
+#include "model/ScanSession.h"
 #include "ui/ScreenFixtures.h"
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/GlassCompatButton.h"
@@ -66,9 +67,9 @@ TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
     EXPECT_FALSE(view.section()->isHidden());
     EXPECT_TRUE(view.emptyState()->isHidden());
     view.scanButton()->click();
-    EXPECT_TRUE(model.runningCategories().empty());
+    EXPECT_TRUE(model.scanSession().runningCategories().empty());
     fake.script().wakeAll();
-    waitFor([&] { return model.result(ScanCategory::privacy).has_value(); });
+    waitFor([&] { return model.scanSession().result(ScanCategory::privacy).has_value(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Scan");
     fake.script().release(ScanCategory::privacy);
@@ -78,7 +79,8 @@ TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
     const QString detail = QStringLiteral("Clearing these signs you out of websites.");
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"0 item(s) selected", detail, "Remove", false, false, PaletteRole::accent}));
-    model.toggleItem(model.result(ScanCategory::privacy)->groups[0].items[0], ScanCategory::privacy);
+    model.scanSession().toggleItem(model.scanSession().result(ScanCategory::privacy)->groups[0].items[0],
+                                   ScanCategory::privacy);
     settle();
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"1 item(s) selected", detail, "Remove", true, false, PaletteRole::accent}));
@@ -87,7 +89,7 @@ TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
     ASSERT_EQ(fake.removals().size(), 1);
     EXPECT_EQ(fake.removals()[0].locations, QStringList{"/fixture/History.db"});
     EXPECT_FALSE(fake.removals()[0].userSelected);
-    EXPECT_TRUE(model.result(ScanCategory::trash).has_value());
+    EXPECT_TRUE(model.scanSession().result(ScanCategory::trash).has_value());
     EXPECT_FALSE(shownBar(view));
     EXPECT_FALSE(view.emptyState()->isHidden());
 }

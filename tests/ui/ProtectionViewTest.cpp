@@ -1,5 +1,6 @@
 #include "ui/cleaning/ProtectionView.h"
 #include "engine/scanners/MalwareScanner.h"
+#include "model/ScanSession.h"
 #include "support/MarkingTranslator.h"
 #include "ui/ScreenFixtures.h"
 #include "ui/components/RoleLabel.h"
@@ -162,7 +163,8 @@ TEST(ProtectionView, NotScannedScanningThreatsRemoveCycle)
     fake.script().hold(ScanCategory::malware);
     fake.script().setReports(ScanCategory::malware, {ScanProgress{0.2, "Checking launch agents", 0}});
     view.scanButton()->click();
-    waitFor([&] { return model.progress().at(ScanCategory::malware).message == "Checking launch agents"; });
+    waitFor(
+        [&] { return model.scanSession().progress().at(ScanCategory::malware).message == "Checking launch agents"; });
     settle();
     EXPECT_EQ(view.statusTitle()->text(), "Scanning your Mac");
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop Scan", PaletteRole::danger, true}));
@@ -173,7 +175,7 @@ TEST(ProtectionView, NotScannedScanningThreatsRemoveCycle)
                    {group("Known Threats", {item("agent.plist", 10, true)}),
                     group("Suspicious Launch Items", {item("helper", 10)})});
     fake.script().release(ScanCategory::malware);
-    waitFor([&] { return model.runningCategories().empty(); });
+    waitFor([&] { return model.scanSession().runningCategories().empty(); });
     settle();
     EXPECT_EQ(view.statusTitle()->text(), "1 threat(s) found");
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Scan Again");
@@ -202,16 +204,16 @@ TEST(ProtectionView, ThePressDecidesFromTheModelAtThatMoment)
     AppModel& model = fake.model();
     ProtectionView view(model.scanSession(), model.monitorFeed(), fake.services());
     fake.script().hold(ScanCategory::malware);
-    model.scan(ScanCategory::malware);
+    model.scanSession().scan(ScanCategory::malware);
     // Pressed before the screen has redrawn: the running scan is stopped.
     view.scanButton()->click();
-    EXPECT_TRUE(model.runningCategories().empty());
+    EXPECT_TRUE(model.scanSession().runningCategories().empty());
     fake.script().wakeAll();
-    waitFor([&] { return model.result(ScanCategory::malware).has_value(); });
+    waitFor([&] { return model.scanSession().result(ScanCategory::malware).has_value(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Scan Again");
     view.scanButton()->click();
-    EXPECT_TRUE(model.runningCategories().contains(ScanCategory::malware));
+    EXPECT_TRUE(model.scanSession().runningCategories().contains(ScanCategory::malware));
 }
 
 TEST(ProtectionViewLook, RendersEachState)
@@ -220,14 +222,14 @@ TEST(ProtectionViewLook, RendersEachState)
     const auto make = [&] { return new ProtectionView(fake.scans(), fake.feed(), fake.services()); };
     EXPECT_EQ(renderScreens(make, "protection-empty").size(), 2);
     fake.script().hold(ScanCategory::malware);
-    fake.model().scan(ScanCategory::malware);
+    fake.model().scanSession().scan(ScanCategory::malware);
     settle();
     EXPECT_EQ(renderScreens(make, "protection-scanning").size(), 2);
     fake.setGroups(ScanCategory::malware,
                    {group("Known Threats", {item("com.adware.agent.plist", 4096, true)}),
                     group("Suspicious Launch Items", {item("updater.desktop", 512)})});
     fake.script().release(ScanCategory::malware);
-    waitFor([&] { return fake.model().runningCategories().empty(); });
+    waitFor([&] { return fake.model().scanSession().runningCategories().empty(); });
     settle();
     EXPECT_EQ(renderScreens(make, "protection-populated").size(), 2);
 }

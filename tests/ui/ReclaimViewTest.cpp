@@ -1,4 +1,5 @@
 #include "ui/cleaning/ReclaimView.h"
+#include "model/ScanSession.h"
 #include "ui/ScreenFixtures.h"
 #include "ui/cleaning/CleanupView.h"
 #include "ui/cleaning/RemovalModePicker.h"
@@ -97,8 +98,8 @@ TEST_F(ReclaimViewTest, PlaceholderFirstScanOneResultAndRemove)
     fake.script().hold(ScanCategory::duplicates);
     fake.script().hold(ScanCategory::deviceBackups);
     view.emptyState()->button()->click();
-    EXPECT_EQ(model().runningCategories(),
-              (AppModel::Categories{ScanCategory::duplicates, ScanCategory::deviceBackups}));
+    EXPECT_EQ(model().scanSession().runningCategories(),
+              (ScanSession::Categories{ScanCategory::duplicates, ScanCategory::deviceBackups}));
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop", PaletteRole::danger, true}));
     EXPECT_TRUE(shown(view.list()));
@@ -109,7 +110,7 @@ TEST_F(ReclaimViewTest, PlaceholderFirstScanOneResultAndRemove)
     // One result is enough for the summary and the bar; Stop still wins.
     fake.setGroups(ScanCategory::deviceBackups, {group("iPhone", {item("backup", 4000000)})});
     fake.script().release(ScanCategory::deviceBackups);
-    waitFor([&] { return model().result(ScanCategory::deviceBackups).has_value(); });
+    waitFor([&] { return model().scanSession().result(ScanCategory::deviceBackups).has_value(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Stop");
     EXPECT_TRUE(shown(view.summaryRow()));
@@ -118,7 +119,7 @@ TEST_F(ReclaimViewTest, PlaceholderFirstScanOneResultAndRemove)
               (ActionBarLook{"0 KB selected", "Move to Trash", "Remove", false, false, PaletteRole::accent}));
 
     fake.script().release(ScanCategory::duplicates);
-    waitFor([&] { return model().runningCategories().empty(); });
+    waitFor([&] { return model().scanSession().runningCategories().empty(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Scan Again", PaletteRole::accent, false}));
     EXPECT_EQ(shownBar(view)->title, "1 KB selected");

@@ -1,3 +1,4 @@
+#include "model/ScanSession.h"
 #include "ui/shell/RootView.h"
 
 #include "WindowFixture.h"
@@ -89,9 +90,9 @@ TEST_F(RootViewLookTest, EveryRouteInBothAppearances)
     AppModel& model = fixture.makeModel();
     fixture.script.setItemSize(1'400'000'000);
     for (ScanCategory category : {ScanCategory::trash, ScanCategory::largeAndOld, ScanCategory::malware}) {
-        model.scan(category);
+        model.scanSession().scan(category);
     }
-    test::waitFor([&] { return model.results().size() == 3; });
+    test::waitFor([&] { return model.scanSession().results().size() == 3; });
     std::map<std::pair<AppTheme, Route>, QImage> pictures;
     for (AppTheme theme : {AppTheme::light, AppTheme::dark}) {
         open(theme);

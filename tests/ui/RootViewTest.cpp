@@ -1,4 +1,6 @@
 #include "ui/shell/RootView.h"
+#include "model/ScanSession.h"
+#include "model/SystemTools.h"
 
 #include "WholeWindow.h"
 #include "ui/components/CapsuleChip.h"
@@ -64,7 +66,7 @@ TEST_F(RootViewTest, RouteChangeMakesANewScreenAndOtherChangesKeepIt)
     EXPECT_EQ(first->findChild<RoleLabel*>()->text(), QStringLiteral("Smart Scan"));
 
     model.setBanner(AppModel::Banner{QUuid::createUuid(), QStringLiteral("A"), QStringLiteral("B"), false});
-    model.setCleanupMode(Remover::Mode::permanent);
+    model.scanSession().setCleanupMode(Remover::Mode::permanent);
     model.setRoute(Route::smartScan);
     test::WindowFixture::settle();
     EXPECT_EQ(root->screen(), first.data());
@@ -141,7 +143,7 @@ TEST_F(RootViewTest, AccessCardFollowsTheProbe)
     EXPECT_EQ(root->accessCard(), nullptr);
 
     root->show();
-    test::waitFor([&] { return !model.hasFullDiskAccess(); });
+    test::waitFor([&] { return !model.systemTools().hasFullDiskAccess(); });
     test::WindowFixture::settle();
     ASSERT_NE(root->accessCard(), nullptr);
     // Between the top bar and the screen.
@@ -164,7 +166,7 @@ TEST_F(RootViewTest, AccessCardFollowsTheProbe)
     fixture.access->store(true);
     const int before = *fixture.probes;
     QTest::mouseClick(root->accessCard()->checkAgainButton(), Qt::LeftButton);
-    test::waitFor([&] { return model.hasFullDiskAccess(); });
+    test::waitFor([&] { return model.systemTools().hasFullDiskAccess(); });
     test::WindowFixture::settle();
     EXPECT_GT(*fixture.probes, before);
     EXPECT_EQ(root->accessCard(), nullptr);
@@ -283,7 +285,7 @@ TEST_F(RootViewTest, NothingOverlapsAtTheMinimumSize)
     fixture.makeAvailable();
     root->resize(1000, 680);
     root->show();
-    test::waitFor([&] { return !fixture.model->hasFullDiskAccess(); });
+    test::waitFor([&] { return !fixture.model->systemTools().hasFullDiskAccess(); });
     test::WindowFixture::settle();
     ASSERT_NE(root->accessCard(), nullptr);
     ASSERT_NE(root->updateBanner(), nullptr);

@@ -193,8 +193,10 @@ void ScreenModel::setGroups(ScanCategory category, QList<ScanGroup> groups)
 void ScreenModel::scanned(ScanCategory category, QList<ScanGroup> groups)
 {
     setGroups(category, std::move(groups));
-    model_->scan(category);
-    waitFor([&] { return !model_->runningCategories().contains(category) && model_->result(category); });
+    model_->scanSession().scan(category);
+    waitFor([&] {
+        return !model_->scanSession().runningCategories().contains(category) && model_->scanSession().result(category);
+    });
     settle();
 }
 
@@ -204,8 +206,8 @@ void ScreenModel::setDiskFree(qint64 bytes)
         std::lock_guard lock(shared_->mutex);
         shared_->diskFree = bytes;
     }
-    model_->refreshSnapshot();
-    waitFor([&] { return model_->snapshot().diskFree == bytes; });
+    model_->monitorFeed().refreshSnapshot();
+    waitFor([&] { return model_->monitorFeed().snapshot().diskFree == bytes; });
     settle();
 }
 
@@ -231,7 +233,7 @@ QList<ScreenModel::Removal> ScreenModel::removals() const
 
 void ScreenModel::waitCleaned()
 {
-    waitFor([&] { return !model_->isCleaning(); });
+    waitFor([&] { return !model_->scanSession().isCleaning(); });
     settle();
 }
 

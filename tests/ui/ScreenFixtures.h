@@ -2,6 +2,8 @@
 
 #include "model/AppModel.h"
 #include "model/FakeEngine.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
 #include "shared/MemoryDefaults.h"
 #include "support/QtPrinters.h"
 #include "ui/cleaning/CategoryTotals.h"

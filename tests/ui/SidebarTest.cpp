@@ -1,4 +1,6 @@
 #include "ui/shell/Sidebar.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
 
 #include "WindowFixture.h"
 #include "shared/Formatting.h"
@@ -36,9 +38,9 @@ CategoryResult result(ScanCategory category, QList<int> itemsPerGroup, qint64 si
     return made;
 }
 
-AppModel::Results results(std::initializer_list<CategoryResult> list)
+ScanSession::Results results(std::initializer_list<CategoryResult> list)
 {
-    AppModel::Results made;
+    ScanSession::Results made;
     for (const CategoryResult& one : list) {
         made[one.category] = one;
     }
@@ -47,7 +49,7 @@ AppModel::Results results(std::initializer_list<CategoryResult> list)
 
 struct BadgeCase {
     const char* name;
-    AppModel::Results results;
+    ScanSession::Results results;
     Route route;
     std::optional<QString> badge;
 };
@@ -83,7 +85,7 @@ TEST(Sidebar, BadgesSumTheirCategoriesOrCountItems)
     for (const BadgeCase& c : cases) {
         EXPECT_EQ(Sidebar::badge(c.route, c.results), c.badge) << c.name;
     }
-    const AppModel::Results everything = results({
+    const ScanSession::Results everything = results({
         result(ScanCategory::privacy, {3}, mb),
         result(ScanCategory::downloadedMedia, {3}, mb),
         result(ScanCategory::systemJunk, {3}, mb),
@@ -223,10 +225,12 @@ TEST(Sidebar, BadgesAndFooterFollowTheModel)
     EXPECT_EQ(sidebar.footer()->shown().caption(), QStringLiteral("0 KB free of 0 KB"));
     EXPECT_EQ(sidebar.row(Route::largeFiles)->badge(), std::nullopt);
 
-    model.scan(ScanCategory::largeAndOld);
-    model.refreshSnapshot();
-    test::waitFor(
-        [&] { return model.result(ScanCategory::largeAndOld).has_value() && model.snapshot().diskTotal > 0; });
+    model.scanSession().scan(ScanCategory::largeAndOld);
+    model.monitorFeed().refreshSnapshot();
+    test::waitFor([&] {
+        return model.scanSession().result(ScanCategory::largeAndOld).has_value()
+            && model.monitorFeed().snapshot().diskTotal > 0;
+    });
     test::WindowFixture::settle();
     EXPECT_EQ(sidebar.row(Route::largeFiles)->badge(), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(sidebar.footer()->shown().fraction, 0.75);

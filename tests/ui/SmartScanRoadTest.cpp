@@ -1,5 +1,6 @@
 #include "model/AppModelSetup.h"
 #include "model/FakeEngine.h"
+#include "model/ScanSession.h"
 #include "paint/Palette.h"
 #include "platform/HomeFolder.h"
 #include "platform/MountTable.h"
@@ -72,7 +73,7 @@ QStringList selectedLocations(const AppModel& model)
 {
     QStringList locations;
     for (ScanCategory category : ScanCategories::smartScan) {
-        if (const std::optional<CategoryResult> found = model.result(category)) {
+        if (const std::optional<CategoryResult> found = model.scanSession().result(category)) {
             for (const ScanGroup& group : found->groups) {
                 for (const ScanItem& item : group.items) {
                     if (item.isSelected) {
@@ -189,7 +190,7 @@ TEST(SmartScanRoad, ScanReviewAndCleanIntoTheTrash)
     auto runner = std::make_shared<BackgroundRunner>(4);
     setup.runner = runner;
     AppModel model(defaults, setup);
-    ASSERT_EQ(model.cleanupMode(), Remover::Mode::trash);
+    ASSERT_EQ(model.scanSession().cleanupMode(), Remover::Mode::trash);
 
     Symbols::useIconTheme();
     Canvas window;
@@ -213,11 +214,11 @@ TEST(SmartScanRoad, ScanReviewAndCleanIntoTheTrash)
     EXPECT_EQ(scan->text(), QStringLiteral("Stop"));
     shots.take(QStringLiteral("2-scanning"));
 
-    waitFor([&] { return !model.isSmartScanning(); });
+    waitFor([&] { return !model.scanSession().isSmartScanning(); });
     runner->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(model.smartScanMessage(), QStringLiteral("Scan complete"));
+    ASSERT_EQ(model.scanSession().smartScanMessage(), QStringLiteral("Scan complete"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan Again"));
 
     // Every category found what the home holds for it.
@@ -232,8 +233,8 @@ TEST(SmartScanRoad, ScanReviewAndCleanIntoTheTrash)
     EXPECT_EQ(status(ScanCategory::trash).statusText, QStringLiteral("1 item(s) found"));
     EXPECT_EQ(status(ScanCategory::malware).statusTint, PaletteRole::danger);
     // Leftovers wait for the user's judgement; take them too.
-    const CategoryResult leftovers = *model.result(ScanCategory::leftovers);
-    model.toggleGroup(leftovers.groups.at(0), ScanCategory::leftovers);
+    const CategoryResult leftovers = *model.scanSession().result(ScanCategory::leftovers);
+    model.scanSession().toggleGroup(leftovers.groups.at(0), ScanCategory::leftovers);
     QCoreApplication::sendPostedEvents();
     PrimaryActionBar* bar = view->actionBar();
     ASSERT_NE(bar, nullptr);
@@ -251,13 +252,13 @@ TEST(SmartScanRoad, ScanReviewAndCleanIntoTheTrash)
     shots.take(QStringLiteral("4-cleaned"));
 
     EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(model.lastReport().has_value());
-    for (const auto& failure : model.lastReport()->failures) {
+    ASSERT_TRUE(model.scanSession().lastReport().has_value());
+    for (const auto& failure : model.scanSession().lastReport()->failures) {
         ADD_FAILURE() << failure.url.toStdString() << ": " << failure.reason.toStdString();
     }
     EXPECT_EQ(model.banner()->title, QStringLiteral("Cleanup complete"));
     for (ScanCategory category : ScanCategories::smartScan) {
-        EXPECT_FALSE(model.result(category).has_value()) << rawValue(category).toStdString();
+        EXPECT_FALSE(model.scanSession().result(category).has_value()) << rawValue(category).toStdString();
     }
     EXPECT_EQ(scan->text(), QStringLiteral("Scan"));
     EXPECT_EQ(view->actionBar(), nullptr);

@@ -1,6 +1,8 @@
 #include "ui/cleaning/SmartScanView.h"
 #include "model/AppModelSetup.h"
 #include "model/FakeEngine.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
 #include "platform/Clock.h"
 #include "shared/MemoryDefaults.h"
 #include "support/EventWait.h"
@@ -538,7 +540,7 @@ TEST_F(SmartScanViewTest, AStepThatReportsNothingForLongStillMovesTheDial)
 
     QTest::mouseClick(scanButton(), Qt::LeftButton);
     script.wakeAll();
-    waitFor([&] { return !model->isSmartScanning(); });
+    waitFor([&] { return !model->scanSession().isSmartScanning(); });
     settle();
     EXPECT_FALSE(ring->isWorking());
 }
@@ -561,7 +563,7 @@ TEST_F(SmartScanViewTest, TheDialShowsTheCountOfALongStepWhole)
     EXPECT_LE(metrics.horizontalAdvance(caption->text()), caption->width());
     QTest::mouseClick(scanButton(), Qt::LeftButton);
     script.wakeAll();
-    waitFor([&] { return !model->isSmartScanning(); });
+    waitFor([&] { return !model->scanSession().isSmartScanning(); });
 }
 
 TEST_F(SmartScanViewTest, WholeCycleScanStopReviewClean)
@@ -570,7 +572,7 @@ TEST_F(SmartScanViewTest, WholeCycleScanStopReviewClean)
     script.setReports(ScanCategory::trash, {{0.5, QStringLiteral("Reading the Trash\u2026"), 0}});
     QTest::mouseClick(scanButton(), Qt::LeftButton);
     waitFor([&] {
-        return model->runningCategories().contains(ScanCategory::systemJunk)
+        return model->scanSession().runningCategories().contains(ScanCategory::systemJunk)
             && view->presentation().primary.title == QStringLiteral("Stop");
     });
     // Scanning, nothing stored yet: percentage, the danger Stop, no grid.
@@ -603,7 +605,8 @@ TEST_F(SmartScanViewTest, WholeCycleScanStopReviewClean)
     QTest::mouseClick(scanButton(), Qt::LeftButton);
     script.wakeAll();
     waitFor([&] {
-        return !model->isSmartScanning() && view->presentation().primary.title == QStringLiteral("Scan Again");
+        return !model->scanSession().isSmartScanning()
+            && view->presentation().primary.title == QStringLiteral("Scan Again");
     });
     runner->waitForDone();
     settle();
@@ -628,7 +631,7 @@ TEST_F(SmartScanViewTest, WholeCycleScanStopReviewClean)
     const QStringList expected = [&] {
         QStringList urls;
         for (ScanCategory category : ScanCategories::smartScan) {
-            if (const auto found = model->result(category)) {
+            if (const auto found = model->scanSession().result(category)) {
                 urls.append(found->groups.at(0).items.at(0).url);
             }
         }
@@ -639,7 +642,7 @@ TEST_F(SmartScanViewTest, WholeCycleScanStopReviewClean)
     EXPECT_TRUE(bar()->button()->showsSpinner());
     EXPECT_FALSE(bar()->button()->isEnabled());
     removeGate->open();
-    waitFor([&] { return !model->isCleaning() && !view->presentation().hasResults; });
+    waitFor([&] { return !model->scanSession().isCleaning() && !view->presentation().hasResults; });
     settle();
     {
         std::lock_guard lock(removedMutex);
@@ -662,12 +665,12 @@ TEST_F(SmartScanViewTest, PrimaryButtonDecidesAtPressTime)
     // Two presses before the screen has redrawn: the first starts, the second
     // (whatever the title still says) stops.
     QTest::mouseClick(scanButton(), Qt::LeftButton);
-    EXPECT_TRUE(model->isSmartScanning());
+    EXPECT_TRUE(model->scanSession().isSmartScanning());
     QTest::mouseClick(scanButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->isSmartScanning());
-    EXPECT_EQ(model->smartScanMessage(), QStringLiteral("Scan cancelled"));
+    EXPECT_FALSE(model->scanSession().isSmartScanning());
+    EXPECT_EQ(model->scanSession().smartScanMessage(), QStringLiteral("Scan cancelled"));
     script.wakeAll();
-    waitFor([&] { return model->runningCategories().empty(); });
+    waitFor([&] { return model->scanSession().runningCategories().empty(); });
 }
 
 TEST_F(SmartScanViewTest, CardsLeadToTheirScreens)
@@ -675,7 +678,8 @@ TEST_F(SmartScanViewTest, CardsLeadToTheirScreens)
     script.setItemSize(0);
     QTest::mouseClick(scanButton(), Qt::LeftButton);
     waitFor([&] {
-        return !model->isSmartScanning() && view->presentation().primary.title == QStringLiteral("Scan Again");
+        return !model->scanSession().isSmartScanning()
+            && view->presentation().primary.title == QStringLiteral("Scan Again");
     });
     settle();
     // Items of no size: counts show, the bar offers nothing to clean.
@@ -692,22 +696,22 @@ TEST_F(SmartScanViewTest, CardsLeadToTheirScreens)
 TEST_F(SmartScanViewTest, DeselectingEverythingDisablesClean)
 {
     QTest::mouseClick(scanButton(), Qt::LeftButton);
-    waitFor([&] { return !model->isSmartScanning() && view->presentation().hasResults; });
+    waitFor([&] { return !model->scanSession().isSmartScanning() && view->presentation().hasResults; });
     settle();
     EXPECT_EQ(bar()->titleLabel()->text(), QStringLiteral("8 KB selected"));
     // The bar shows its look as the review screens' bars show theirs.
     EXPECT_EQ(test::shownBar(bar()), view->presentation().bar);
     for (ScanCategory category : ScanCategories::smartScan) {
-        const CategoryResult found = *model->result(category);
-        model->toggleItem(found.groups.at(0).items.at(0), category);
+        const CategoryResult found = *model->scanSession().result(category);
+        model->scanSession().toggleItem(found.groups.at(0).items.at(0), category);
     }
     settle();
     EXPECT_EQ(bar()->titleLabel()->text(), QStringLiteral("0 KB selected"));
     EXPECT_FALSE(bar()->button()->isEnabled());
     EXPECT_EQ(test::shownBar(bar()), view->presentation().bar);
-    const CategoryResult trash = *model->result(ScanCategory::trash);
-    model->toggleItem(trash.groups.at(0).items.at(0), ScanCategory::trash);
-    model->setCleanupMode(Remover::Mode::shred);
+    const CategoryResult trash = *model->scanSession().result(ScanCategory::trash);
+    model->scanSession().toggleItem(trash.groups.at(0).items.at(0), ScanCategory::trash);
+    model->scanSession().setCleanupMode(Remover::Mode::shred);
     settle();
     EXPECT_EQ(bar()->titleLabel()->text(), QStringLiteral("1 KB selected"));
     EXPECT_TRUE(bar()->button()->isEnabled());
@@ -726,12 +730,13 @@ TEST_F(SmartScanViewTest, SamplesRefreshTheStripAndTheLastScanLine)
     {
         const platform::Seam<QDateTime>::Override clock(platform::clock(), kNow);
         QTest::mouseClick(scanButton(), Qt::LeftButton);
-        waitFor([&] { return !model->isSmartScanning() && view->presentation().lastScanLine.has_value(); });
+        waitFor(
+            [&] { return !model->scanSession().isSmartScanning() && view->presentation().lastScanLine.has_value(); });
         runner->waitForDone();
         settle();
     }
     const platform::Seam<QDateTime>::Override later(platform::clock(), kNow.addSecs(3 * 3600));
-    model->refreshSnapshot();
+    model->monitorFeed().refreshSnapshot();
     auto* cpu = find<StatTile>(QStringLiteral("stripTile0"));
     waitFor([&] { return cpu->value() == QStringLiteral("50%"); });
     EXPECT_EQ(find<RoleLabel>(QStringLiteral("lastScanLine"))->text(), QStringLiteral("Last scan 3 hr. ago"));

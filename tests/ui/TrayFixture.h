@@ -1,6 +1,8 @@
 #pragma once
 
 #include "WindowFixture.h"
+#include "model/MonitorFeed.h"
+#include "model/SystemTools.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 
 #include <QMutex>
@@ -68,8 +70,8 @@ struct TrayFixture : WindowFixture {
             const QMutexLocker lock(&services->mutex);
             services->sample = sample;
         }
-        model->refreshSnapshot();
-        waitFor([&] { return model->snapshot() == sample; });
+        model->monitorFeed().refreshSnapshot();
+        waitFor([&] { return model->monitorFeed().snapshot() == sample; });
         settle();
     }
 
@@ -98,7 +100,7 @@ struct TrayFixture : WindowFixture {
     void sampleProcesses()
     {
         const int before = services->processSamples;
-        model->refreshProcesses();
+        model->systemTools().refreshProcesses();
         waitFor([&] { return services->processSamples > before; });
         runner->waitForDone();
         settle();

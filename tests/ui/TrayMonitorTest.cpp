@@ -1,4 +1,7 @@
 #include "TrayFixture.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
+#include "model/SystemTools.h"
 #include "shared/Formatting.h"
 #include "support/FakeXEmbedTray.h"
 #include "ui/components/GlassCompatButton.h"
@@ -214,8 +217,8 @@ TEST_F(TrayTest, PanelFollowsTheModelAndShowsTheFourHeaviestProcesses)
     fresh.snapshot.cpuUsage = 0.5;
     AppModel& live = fresh.makeTrayedModel();
     MenuBarPanel panel(live.monitorStores(), test::showsRoute(live), someTasks());
-    live.refreshSnapshot();
-    test::waitFor([&] { return live.snapshot().uptime > 0; });
+    live.monitorFeed().refreshSnapshot();
+    test::waitFor([&] { return live.monitorFeed().snapshot().uptime > 0; });
     fresh.setProcesses(test::TrayFixture::processList(40));
     fresh.sampleProcesses();
     panel.refresh();
@@ -320,9 +323,11 @@ TEST_F(TrayTest, MenuRunsTheTwoTasksByIdAndQuitAsksTheApplication)
     EXPECT_EQ(panel->menuButton()->width(), 30);
 
     panel->freeMemoryAction()->trigger();
-    test::waitFor([&] { return !model().runningMaintenance().has_value() && fixture.maintenanceRuns().size() == 1; });
+    test::waitFor([&] {
+        return !model().systemTools().runningMaintenance().has_value() && fixture.maintenanceRuns().size() == 1;
+    });
     panel->flushDnsAction()->trigger();
-    test::waitFor([&] { return fixture.maintenanceRuns().size() == 2 && !model().runningMaintenance(); });
+    test::waitFor([&] { return fixture.maintenanceRuns().size() == 2 && !model().systemTools().runningMaintenance(); });
     EXPECT_EQ(fixture.maintenanceRuns(), (QStringList{"freeRAM", "flushDNS"}));
 
     QSignalSpy quit(panel.get(), &MenuBarPanel::quitRequested);
@@ -338,7 +343,7 @@ TEST_F(TrayTest, AMissingTaskIdRunsNothing)
     fixture.runner->waitForDone();
     test::WindowFixture::settle();
     EXPECT_TRUE(fixture.maintenanceRuns().isEmpty());
-    EXPECT_FALSE(model().runningMaintenance().has_value());
+    EXPECT_FALSE(model().systemTools().runningMaintenance().has_value());
 }
 
 // A task whose tool this machine lacks is offered disabled, its tooltip naming
@@ -378,7 +383,7 @@ TEST_F(TrayTest, SmartScanOpensTheWindowThenRoutesThenScansAndIsDimmedWhileOneRu
     });
     QObject::connect(&model(), &AppModel::routeChanged, [&] { order.append(QStringLiteral("route")); });
     QObject::connect(&model().scanSession(), &ScanSession::isSmartScanningChanged, [&] {
-        if (model().isSmartScanning()) {
+        if (model().scanSession().isSmartScanning()) {
             order.append(QStringLiteral("scan"));
         }
     });
@@ -395,7 +400,7 @@ TEST_F(TrayTest, SmartScanOpensTheWindowThenRoutesThenScansAndIsDimmedWhileOneRu
     second->openButton()->click();
     EXPECT_EQ(opened.count(), 1);
     fixture.script.releaseAll();
-    test::waitFor([&] { return !model().isSmartScanning(); });
+    test::waitFor([&] { return !model().scanSession().isSmartScanning(); });
     second->refresh();
     EXPECT_TRUE(second->smartScanButton()->isEnabled());
 }
@@ -455,7 +460,7 @@ TEST_F(TrayTest, ATrayThatGoesWhileThePanelIsOpenLeavesThePanelUntilDismissed)
     EXPECT_TRUE(tray->isPanelOpen());
     // Its loop and readings go on without the icon.
     EXPECT_TRUE(tray->panel()->processRefresh().isRunning());
-    model().refreshSnapshot();
+    model().monitorFeed().refreshSnapshot();
     test::WindowFixture::settle();
     tray->panel()->close();
     EXPECT_EQ(closed.count(), 1);

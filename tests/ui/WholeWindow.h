@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WindowFixture.h"
+#include "model/SystemTools.h"
 #include "support/EventWait.h"
 #include "ui/shell/RootView.h"
 #include "ui/theme/Motion.h"
@@ -35,7 +36,7 @@ struct WholeWindow {
         root->resize(1180, 780);
         root->show();
         QApplication::setActiveWindow(root.get());
-        waitFor([&] { return root->isActiveWindow() && !fixture.model->hasFullDiskAccess(); });
+        waitFor([&] { return root->isActiveWindow() && !fixture.model->systemTools().hasFullDiskAccess(); });
     }
 
     ~WholeWindow()

@@ -1,5 +1,6 @@
 #include "ui/dashboard/WidgetsView.h"
 #include "TrayFixture.h"
+#include "model/MonitorFeed.h"
 #include "shared/JsonFileDefaults.h"
 #include "support/EventCount.h"
 #include "ui/components/CapsuleChip.h"
@@ -488,8 +489,8 @@ TEST_F(WidgetsViewTest, CardsFollowEverySampleAndProcessSample)
     fixture.snapshot.memoryTotal = 8'000'000'000;
     fixture.snapshot.memoryUsed = 2'000'000'000;
     auto view = makeView();
-    model().refreshSnapshot();
-    test::waitFor([&] { return model().snapshot().cpuUsage > 0; });
+    model().monitorFeed().refreshSnapshot();
+    test::waitFor([&] { return model().monitorFeed().snapshot().cpuUsage > 0; });
     settled(*view);
     const MonitorInputs inputs = monitorInputs(model().monitorStores());
     for (const MonitorCard* card : view->gridCards()) {
@@ -522,8 +523,8 @@ TEST_F(WidgetsViewTest, ASampleLaysOutTheCardsAloneNotTheDashboardAroundThem)
             next->snapshot.memoryTotal = 8'000'000'000;
             next->snapshot.memoryUsed = memoryUsed;
         }
-        model().refreshSnapshot();
-        test::waitFor([&] { return model().snapshot().cpuUsage == cpu; });
+        model().monitorFeed().refreshSnapshot();
+        test::waitFor([&] { return model().monitorFeed().snapshot().cpuUsage == cpu; });
     };
     AppModel::Setup setup = fixture.trayedSetup();
     setup.engine.makeSampler = [next] {

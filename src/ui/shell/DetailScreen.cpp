@@ -1,6 +1,8 @@
 #include "ui/shell/DetailScreen.h"
 
 #include "model/AppModel.h"
+#include "model/MonitorFeed.h"
+#include "model/ScanSession.h"
 #include "ui/applications/ApplicationsView.h"
 #include "ui/cleaning/CleanupView.h"
 #include "ui/cleaning/LargeFilesView.h"

@@ -1,6 +1,8 @@
 #include "ui/shell/RootView.h"
 
 #include "model/AppModel.h"
+#include "model/MonitorFeed.h"
+#include "model/SystemTools.h"
 #include "platform/DesktopSettings.h"
 #include "platform/HomeFolder.h"
 #include "platform/XdgConfigHome.h"
