@@ -1,11 +1,13 @@
 #include "platform/StatusNotifierHost.h"
 
+#include "platform/KernelFile.h"
+#include "platform/KernelRoots.h"
+#include "platform/ProcessName.h"
 #include "platform/StatusNotifierItem.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -17,6 +19,24 @@ namespace {
 
 // A watcher that does not answer in this time counts as none.
 constexpr int kAnswerMilliseconds = 2000;
+
+// The name of the process `pid` as the process list shows it; empty when it
+// cannot be read.
+QString programOf(uint pid)
+{
+    if (pid == 0) {
+        return {};
+    }
+    const QString root = procRoot().get();
+    QByteArray command = readKernelFile(root + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/comm"));
+    if (command.endsWith('\n')) {
+        command.chop(1);
+    }
+    if (command.isEmpty()) {
+        return {};
+    }
+    return processName(root, pid_t(pid), {command.constData(), std::size_t(command.size())});
+}
 
 } // namespace
 
@@ -50,8 +70,7 @@ StatusNotifierHost::~StatusNotifierHost()
 
 void StatusNotifierHost::probe()
 {
-    QDBusConnection bus(connectionName_);
-    if (!bus.isConnected()) {
+    if (!QDBusConnection(connectionName_).isConnected()) {
         return;
     }
     // The answer on its way may tell of the watcher before the change.
@@ -59,31 +78,55 @@ void StatusNotifierHost::probe()
         askAgain_ = true;
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(StatusNotifierItem::kWatcherService), QString::fromLatin1(StatusNotifierItem::kWatcherPath),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << QString::fromLatin1(StatusNotifierItem::kWatcherInterface)
-         << QStringLiteral("IsStatusNotifierHostRegistered");
     asking_ = true;
     ++questions_;
+    const QString service = QString::fromLatin1(StatusNotifierItem::kWatcherService);
+    QDBusMessage registered =
+        QDBusMessage::createMethodCall(service, QString::fromLatin1(StatusNotifierItem::kWatcherPath),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    registered << QString::fromLatin1(StatusNotifierItem::kWatcherInterface)
+               << QStringLiteral("IsStatusNotifierHostRegistered");
     // Without a watcher on the bus the bus itself answers at once with an error.
-    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        asking_ = false;
-        if (std::exchange(askAgain_, false)) {
-            probe();
+    ask(registered, [this, service](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+            || !reply.arguments().constFirst().value<QDBusVariant>().variant().toBool()) {
+            asking_ = false;
+            settle(State::absent, {});
             return;
         }
-        const QDBusPendingReply<QDBusVariant> reply = *finished;
-        settle(!reply.isError() && reply.value().variant().toBool() ? State::present : State::absent);
+        QDBusMessage owner = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        owner << service;
+        ask(owner, [this](const QDBusMessage& process) {
+            asking_ = false;
+            const bool answered = process.type() == QDBusMessage::ReplyMessage && !process.arguments().isEmpty();
+            settle(State::present, answered ? programOf(process.arguments().constFirst().toUInt()) : QString());
+        });
     });
 }
 
-void StatusNotifierHost::settle(State state)
+void StatusNotifierHost::ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> answered)
 {
-    if (state != state_) {
+    auto* answer =
+        new QDBusPendingCallWatcher(QDBusConnection(connectionName_).asyncCall(call, kAnswerMilliseconds), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this, answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                if (std::exchange(askAgain_, false)) {
+                    asking_ = false;
+                    probe();
+                    return;
+                }
+                answered(finished->reply());
+            });
+}
+
+void StatusNotifierHost::settle(State state, const QString& program)
+{
+    if (state != state_ || program != program_) {
         state_ = state;
+        program_ = program;
         emit changed();
     }
 }

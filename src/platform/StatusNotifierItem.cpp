@@ -158,10 +158,16 @@ StatusNotifierItem::StatusNotifierItem(const QString& id, const QString& busAddr
         return;
     }
     // A desktop shell that starts again brings a new watcher, which knows
-    // nothing of the items before it.
+    // nothing of the items before it; so does one that takes the name over
+    // from the watcher there, with no moment when the name is free.
     auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), bus,
-                                            QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (!newOwner.isEmpty()) {
+                    registerWithWatcher();
+                }
+            });
     registerWithWatcher();
 }
 

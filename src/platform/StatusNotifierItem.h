@@ -21,8 +21,8 @@ struct StatusNotifierIcon {
 };
 
 // An icon of the desktop's panel through the freedesktop StatusNotifierItem
-// protocol over D-Bus, with the label that GNOME's AppIndicator extension,
-// Xfce and MATE show beside it (XAyatanaLabel). Qt's own tray icon speaks the
+// protocol over D-Bus, with the label that some hosts (GNOME's AppIndicator
+// extension) show beside it (XAyatanaLabel). Qt's own tray icon speaks the
 // protocol too but offers no label. The item has a connection of its own to
 // the bus, owns org.kde.StatusNotifierItem-<pid>-<n> there and registers with
 // the desktop's watcher, again whenever a watcher appears. Hosts read what it

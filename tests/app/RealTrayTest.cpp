@@ -3,8 +3,13 @@
 #include "support/PrivateBus.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -72,8 +77,51 @@ void expectUnder(const Opened& opened)
     EXPECT_GT(opened.panel.geometry.height(), 200);
 }
 
+bool isBrandGreen(QRgb pixel)
+{
+    return qGreen(pixel) > qRed(pixel) + 40 && qGreen(pixel) > qBlue(pixel);
+}
+
+bool isWhitish(QRgb pixel)
+{
+    return std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >= 230;
+}
+
+// How many bars the icon in `picture` shows, as an eye finds them: inside the
+// brand's green tile, the runs of white along the lowest row that holds any.
+// The bars stand on one line; the brand mark alone shows one run there, the
+// foot of its ring, and a tray that scales the icon blurs no bar away.
+int shownBars(const QImage& picture)
+{
+    QRect tile;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (isBrandGreen(picture.pixel(x, y))) {
+                tile |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    // Clear of the tile's rounded corners, where the tray shows through.
+    const int inset = std::max(2, tile.width() / 7);
+    const QRect inside = tile.adjusted(inset, inset, -inset, -inset);
+    for (int y = inside.bottom(); y >= inside.top(); --y) {
+        int runs = 0;
+        bool inRun = false;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const bool white = isWhitish(picture.pixel(x, y));
+            runs += white && !inRun ? 1 : 0;
+            inRun = white;
+        }
+        if (runs > 0) {
+            return runs;
+        }
+    }
+    return 0;
+}
+
 // The program on a display of its own with a real system tray beside it
-// (trayer, an XEmbed tray at the top right), in a home of the test's own.
+// (trayer, an XEmbed tray at the top right, or Xfce's panel with its status
+// tray at the bottom), in a home of the test's own.
 class RealTrayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,12 +191,19 @@ protected:
         made.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         made.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         made.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // The trays' toolkit looks for no accessibility bus and keeps its
+        // settings in memory.
+        made.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        made.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         // The tray is the X one on this display, or a host on the test's own
         // bus; never the desktop's session bus.
         made.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (!busAddress.isEmpty()) {
             made.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-            made.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        }
+        made.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        if (!desktop.isEmpty()) {
+            made.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
         }
         made.remove(QStringLiteral("WAYLAND_DISPLAY"));
         made.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -231,6 +286,89 @@ protected:
                QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("false")});
     }
 
+    // Xfce's panel along the bottom of the screen with its status tray alone,
+    // configured in the test's home, on the test's bus, whose services (the
+    // panel's settings daemon) start in that home too.
+    void startXfcePanel()
+    {
+        tree.file(QStringLiteral("home/.config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"),
+                  QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)"));
+        QMap<QString, QString> activation;
+        const QProcessEnvironment made = environment();
+        for (const QString& name : made.keys()) {
+            activation.insert(name, made.value(name));
+        }
+        const QString connection = QStringLiteral("real-tray-test-activation");
+        QDBusMessage update = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        update << QVariant::fromValue(activation);
+        const QDBusMessage reply =
+            QDBusConnection::connectToBus(busAddress, connection).call(update, QDBus::Block, kWaitMilliseconds);
+        QDBusConnection::disconnectFromBus(connection);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        start(tray, QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
+    }
+
+    // The monitors whose readings are never zero, so each shows a bar.
+    void chooseNonZeroReadings()
+    {
+        tree.file(QStringLiteral("home/.config/Harborlite/defaults.json"),
+                  QByteArrayLiteral(R"({"monitor.menuBar": ["memory", "storage"]})"));
+    }
+
+    // What the display shows in `area`, as a picture; empty when it could not
+    // be taken.
+    QImage screen(const QRect& area) const
+    {
+        QProcess shot;
+        shot.setProcessEnvironment(environment());
+        shot.start(QStringLiteral("import"),
+                   {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+        if (!shot.waitForFinished(kWaitMilliseconds) || shot.exitStatus() != QProcess::NormalExit
+            || shot.exitCode() != 0) {
+            return {};
+        }
+        return QImage::fromData(shot.readAllStandardOutput(), "PNG").copy(area);
+    }
+
+    // Waits until the window that `wanted` finds shows the bars of the two
+    // chosen readings; says how many it showed last.
+    int waitForTwoBars(const std::function<bool(const Window&)>& wanted)
+    {
+        int bars = 0;
+        waitForWindows([&](const QList<Window>& all) {
+            if (trayEnded()) {
+                return true;
+            }
+            if (const std::optional<Window> window = firstOf(all, wanted)) {
+                bars = shownBars(screen(window->geometry));
+            }
+            return bars == 2;
+        });
+        return bars;
+    }
+
     // Whether the tray ended on its own, said with what it printed. Its end is
     // looked for here: no event loop runs while the test waits.
     bool trayEnded()
@@ -289,6 +427,8 @@ protected:
 
     FixtureTree tree;
     QString busAddress;
+    // $XDG_CURRENT_DESKTOP, unset when empty.
+    QString desktop;
     QString home;
     QString runtime;
     QString display;
@@ -299,12 +439,17 @@ protected:
 
 } // namespace
 
-TEST_F(RealTrayTest, TheIconSitsInTheTrayAndAClickOpensThePanelUnderIt)
+TEST_F(RealTrayTest, TheIconSitsInTheTrayShowingTheReadingsAndAClickOpensThePanelUnderIt)
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+        GTEST_SKIP() << "import (ImageMagick) is not installed";
+    }
+    chooseNonZeroReadings();
     startTray();
     start(program, kProgram, {});
 
     ASSERT_TRUE(waitForShownIcon()) << "the tray icon was never shown";
+    EXPECT_EQ(waitForTwoBars(isIcon), 2) << "the icon never showed a bar per chosen reading";
     const std::optional<Opened> opened = clickIconForPanel();
     ASSERT_TRUE(opened) << "no panel opened";
     expectUnder(*opened);
@@ -371,4 +516,29 @@ TEST_F(RealTrayTest, WhereAStatusNotifierHostAnswersTheReadingsStandInTheItemsLa
     ASSERT_EQ(figures.size(), 3) << label.toStdString();
     EXPECT_TRUE(figures[0].endsWith(QLatin1Char('%'))) << label.toStdString();
     EXPECT_TRUE(figures[2].endsWith(QStringLiteral("/s"))) << label.toStdString();
+}
+
+TEST_F(RealTrayTest, XfcesStatusTrayShowsNoLabelsSoTheIconDrawsTheReadings)
+{
+    for (const char* tool : {"xfce4-panel", "import"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    if (!harborlite::test::PrivateBus::isInstalled()) {
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    }
+    const harborlite::test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "the private bus did not start";
+    busAddress = bus.address();
+    desktop = QStringLiteral("XFCE");
+    chooseNonZeroReadings();
+    ASSERT_NO_FATAL_FAILURE(startXfcePanel());
+    start(program, kProgram, {});
+
+    const auto isPanelBar = [](const Window& window) {
+        return window.description.startsWith(QStringLiteral(R"("xfce4-panel": ("xfce4-panel")"))
+            && window.geometry.width() == 1400;
+    };
+    EXPECT_EQ(waitForTwoBars(isPanelBar), 2) << "the panel never showed the icon with a bar per chosen reading";
 }

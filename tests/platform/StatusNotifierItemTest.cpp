@@ -1,14 +1,19 @@
 #include "platform/StatusNotifierItem.h"
+#include "platform/KernelRoots.h"
 #include "platform/StatusNotifierHost.h"
 #include "support/EventWait.h"
 #include "support/FakeStatusNotifierHost.h"
+#include "support/FixtureTree.h"
 #include "support/PrivateBus.h"
 #include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace harborlite;
 using platform::StatusNotifierHost;
@@ -75,18 +80,8 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsItsLabelToTheHost)
     EXPECT_EQ(host->read(service, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
     EXPECT_EQ(host->read(service, QStringLiteral("ItemIsMenu")).toBool(), false);
     EXPECT_EQ(readIcon(service), QList<StatusNotifierIcon>{red});
-    const QDBusArgument tip = host->read(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
-    QString iconName;
-    QString title;
-    QString text;
-    tip.beginStructure();
-    tip >> iconName;
-    tip.beginArray();
-    tip.endArray();
-    tip >> title >> text;
-    tip.endStructure();
-    EXPECT_EQ(title, QStringLiteral("Harborlite"));
-    EXPECT_EQ(text, QStringLiteral(u"42% \u00B7 3.1 GB"));
+    EXPECT_EQ(host->readToolTip(service),
+              std::make_pair(QStringLiteral("Harborlite"), QStringLiteral(u"42% \u00B7 3.1 GB")));
 
     // Every change is announced once; the same value again is none.
     test::waitFor([&] { return host->signalCount(QStringLiteral("XAyatanaNewLabel")) == 1; });
@@ -159,6 +154,45 @@ TEST_F(StatusNotifierItemTest, AHostIsThereOnlyWhenAWatcherSaysOneRegistered)
     test::waitFor([&] { return probe.state() == StatusNotifierHost::State::absent; });
     EXPECT_EQ(changed, 5);
     EXPECT_EQ(probe.questions(), 5);
+}
+
+TEST_F(StatusNotifierItemTest, TheHostIsNamedByTheWatchersProgramFollowedAsTheNameChangesHands)
+{
+    // The watcher stands in this process, named as the process list names it.
+    ASSERT_TRUE(host->start());
+    StatusNotifierHost probe(bus.address());
+    const StatusNotifierItem item(QStringLiteral("harborlite"), bus.address());
+    test::waitFor([&] { return probe.state() == StatusNotifierHost::State::present; });
+    EXPECT_EQ(probe.program(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    int changed = 0;
+    QObject::connect(&probe, &StatusNotifierHost::changed, [&] { ++changed; });
+
+    // Each watcher that takes the name over is asked for anew, the host never
+    // gone in between, and learns of the item: one named as a desktop shell's
+    // process, then one whose process cannot be read (as from another process
+    // namespace).
+    test::FixtureTree tree;
+    tree.file(QStringLiteral("proc/%1/comm").arg(::getpid()), QByteArray("gnome-shell\n"));
+    const struct {
+        QString procRoot;
+        QString program;
+    } rows[] = {{tree.path(QStringLiteral("proc")), QStringLiteral("gnome-shell")},
+                {tree.path(QStringLiteral("nowhere")), QString()}};
+    std::unique_ptr<test::FakeStatusNotifierHost> owner = std::move(host);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program.toStdString());
+        const platform::Seam<QString>::Override proc(platform::procRoot(), row.procRoot);
+        auto next = std::make_unique<test::FakeStatusNotifierHost>(bus.address());
+        ASSERT_TRUE(next->start(test::FakeStatusNotifierHost::Claim::afterOwner));
+        const int before = changed;
+        owner->stop();
+        test::waitFor([&] { return changed > before; });
+        EXPECT_EQ(probe.state(), StatusNotifierHost::State::present);
+        EXPECT_EQ(probe.program(), row.program);
+        EXPECT_EQ(changed, before + 1);
+        test::waitFor([&] { return next->items().contains(item.serviceName()); });
+        owner = std::move(next);
+    }
 }
 
 TEST(StatusNotifierHost, WithoutABusNoHostIsThere)

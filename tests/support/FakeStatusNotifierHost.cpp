@@ -3,8 +3,11 @@
 #include "support/EventWait.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusReply>
 #include <QDBusVariant>
 
 namespace harborlite::test {
@@ -59,15 +62,23 @@ QDBusConnection FakeStatusNotifierHost::connection() const
     return QDBusConnection(connectionName_);
 }
 
-bool FakeStatusNotifierHost::start()
+bool FakeStatusNotifierHost::start(Claim claim)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(address_, connectionName_);
     delete watcher_;
     watcher_ = new QObject(this);
     new FakeWatcherAdaptor(watcher_, this);
     items_.clear();
-    return bus.isConnected() && bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher_)
-        && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    if (!bus.isConnected() || !bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher_)) {
+        return false;
+    }
+    const QString name = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (claim == Claim::now) {
+        return bus.registerService(name);
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(name, QDBusConnectionInterface::QueueService);
+    return reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
 }
 
 void FakeStatusNotifierHost::stop()
@@ -119,6 +130,21 @@ QVariant FakeStatusNotifierHost::read(const QString& service, const QString& nam
         return {};
     }
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+std::pair<QString, QString> FakeStatusNotifierHost::readToolTip(const QString& service)
+{
+    // Icon name, icon sizes, title, text.
+    const QDBusArgument tip = read(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
+    QString iconName;
+    std::pair<QString, QString> titleAndText;
+    tip.beginStructure();
+    tip >> iconName;
+    tip.beginArray();
+    tip.endArray();
+    tip >> titleAndText.first >> titleAndText.second;
+    tip.endStructure();
+    return titleAndText;
 }
 
 bool FakeStatusNotifierHost::call(const QString& service, const QString& method, const QVariantList& arguments)

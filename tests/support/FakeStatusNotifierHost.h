@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
+
 namespace harborlite::test {
 
 // The desktop's side of the StatusNotifierItem protocol on a test's private
@@ -21,8 +23,17 @@ public:
     explicit FakeStatusNotifierHost(QString address, QObject* parent = nullptr);
     ~FakeStatusNotifierHost() override;
 
+    // How a watcher that starts takes the name.
+    enum class Claim {
+        // At once; refused while another watcher holds it.
+        now,
+        // Behind the watcher there now, when that one leaves: the name
+        // changes hands without a moment when no watcher holds it.
+        afterOwner,
+    };
+
     // Claims the watcher's name and object on the bus; false when refused.
-    bool start();
+    bool start(Claim claim = Claim::now);
     // Leaves the bus, as a desktop shell that ends.
     void stop();
     // What the watcher answers when asked whether a host is registered.
@@ -36,6 +47,8 @@ public:
 
     // A property of the item's interface; invalid when the item gives none.
     QVariant read(const QString& service, const QString& name);
+    // The title and text of the item's tool tip.
+    std::pair<QString, QString> readToolTip(const QString& service);
     // Calls a method of the item's interface; false when it answers with an error.
     bool call(const QString& service, const QString& method, const QVariantList& arguments);
     // How many times the registered items sent the signal.

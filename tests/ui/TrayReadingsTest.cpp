@@ -1,8 +1,10 @@
 #include "TrayFixture.h"
+#include "platform/KernelRoots.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/XdgConfigHome.h"
 #include "support/FakeStatusNotifierHost.h"
 #include "support/FakeXEmbedTray.h"
+#include "support/FixtureTree.h"
 #include "support/PrivateBus.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/tray/MenuBarLabel.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 using namespace harborlite;
 
@@ -187,24 +190,29 @@ TEST_F(TrayReadingsTest, TheEmbeddedIconDrawsTheChosenReadingsAndOnlyAgainWhenAB
     EXPECT_EQ(tray.icon()->toolTip(), QStringLiteral("Harborlite"));
 }
 
-TEST(TrayItem, LabelsStandBesideTheIconOnTheDesktopsThatShowThem)
+TEST(TrayItem, LabelsStandBesideTheIconOnlyForTheHostsKnownToShowThem)
 {
     const struct {
-        QStringList desktops;
+        const char* program;
         bool labels;
     } rows[] = {
-        {{QStringLiteral("GNOME")}, true}, {{QStringLiteral("ubuntu"), QStringLiteral("GNOME")}, true},
-        {{QStringLiteral("XFCE")}, true},  {{QStringLiteral("MATE")}, true},
-        {{QStringLiteral("Unity")}, true}, {{QStringLiteral("KDE")}, false},
-        {{QStringLiteral("LXQt")}, false}, {{}, false},
+        {"gnome-shell", true},
+        // Xfce's status tray runs in the panel's plug-in wrapper.
+        {"wrapper-2.0", false},
+        {"xfce4-panel", false},
+        {"kded5", false},
+        {"lxqt-panel", false},
+        // A host whose process could not be read.
+        {"", false},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.desktops.join(QLatin1Char(':')).toStdString());
-        EXPECT_EQ(TrayItem::showsLabels(row.desktops), row.labels);
+        SCOPED_TRACE(row.program);
+        EXPECT_EQ(TrayItem::showsLabels(QString::fromLatin1(row.program)), row.labels);
     }
 }
 
-// A desktop whose tray speaks StatusNotifierItem, on a bus of the test's own.
+// A desktop whose tray speaks StatusNotifierItem, on a bus of the test's own;
+// its watcher stands in this process, named as the test chooses.
 class StatusNotifierTrayTest : public TrayReadingsTest {
 protected:
     void SetUp() override
@@ -214,14 +222,20 @@ protected:
         }
         ASSERT_FALSE(bus.address().isEmpty()) << "the private bus did not start";
         host = std::make_unique<test::FakeStatusNotifierHost>(bus.address());
-        ASSERT_TRUE(host->start());
         model().settings().setMenuBar({cpu, memory, network});
         fixture.sampleSystem(sampleOf(0.42, 8'000'000'000));
+    }
+
+    // Names this process, and so the watcher in it, as the process list will.
+    void nameHost(const char* program)
+    {
+        proc.file(QStringLiteral("proc/%1/comm").arg(::getpid()), QByteArray(program) + '\n');
     }
 
     // The item once the host knows it; Qt's tray is there too, and loses.
     std::unique_ptr<TrayItem> makeTray()
     {
+        EXPECT_TRUE(host->start());
         auto tray = std::make_unique<TrayItem>(model().monitorStores(), model().settings(), test::showsRoute(model()),
                                                TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), bus.address()},
                                                QList<MaintenanceTask>{});
@@ -238,11 +252,13 @@ protected:
 
     test::PrivateBus bus;
     std::unique_ptr<test::FakeStatusNotifierHost> host;
+    test::FixtureTree proc;
+    const platform::Seam<QString>::Override procRoot{platform::procRoot(), proc.path(QStringLiteral("proc"))};
 };
 
-TEST_F(StatusNotifierTrayTest, WhereTheDesktopShowsLabelsTheReadingsStandBesideTheBrandMark)
+TEST_F(StatusNotifierTrayTest, WhereTheHostShowsLabelsTheReadingsStandBesideTheBrandMark)
 {
-    const platform::Seam<QStringList>::Override desktops{platform::currentDesktops(), {QStringLiteral("GNOME")}};
+    nameHost("gnome-shell");
     const auto tray = makeTray();
     EXPECT_EQ(label(*tray), summary());
     EXPECT_TRUE(label(*tray).startsWith(QStringLiteral(u"42% \u00B7 ")));
@@ -267,12 +283,15 @@ TEST_F(StatusNotifierTrayTest, WhereTheDesktopShowsLabelsTheReadingsStandBesideT
     EXPECT_FALSE(tray->isPanelOpen());
 }
 
-TEST_F(StatusNotifierTrayTest, WhereTheDesktopIgnoresLabelsTheIconDrawsTheBarsAndTheHostsGoingLeavesQtsIcon)
+TEST_F(StatusNotifierTrayTest, WhereTheHostShowsNoLabelsTheIconDrawsTheBarsAndTheHostsGoingLeavesQtsIcon)
 {
-    const platform::Seam<QStringList>::Override desktops{platform::currentDesktops(), {QStringLiteral("KDE")}};
+    // Xfce's status tray, as Debian 12's panel runs it, in an Xfce session.
+    const platform::Seam<QStringList>::Override desktops{platform::currentDesktops(), {QStringLiteral("XFCE")}};
+    nameHost("wrapper-2.0");
     const auto tray = makeTray();
     EXPECT_EQ(tray->drawnLevels(), (std::vector<int>{7, 8, 1}));
     EXPECT_EQ(label(*tray), summary());
+    EXPECT_EQ(host->readToolTip(tray->statusNotifierItem()->serviceName()).second, summary());
 
     fixture.sampleSystem(sampleOf(0.43, 8'000'000'000));
     test::waitFor([&] { return host->signalCount(QStringLiteral("XAyatanaNewLabel")) == 1; });
@@ -287,4 +306,46 @@ TEST_F(StatusNotifierTrayTest, WhereTheDesktopIgnoresLabelsTheIconDrawsTheBarsAn
     test::waitFor([&] { return tray->form() == TrayItem::Form::embedded; });
     EXPECT_EQ(tray->statusNotifierItem(), nullptr);
     EXPECT_EQ(tray->drawnLevels(), (std::vector<int>{14, 8, 1}));
+}
+
+TEST_F(StatusNotifierTrayTest, TheIconFollowsTheHostThatTakesOverTheWatcher)
+{
+    nameHost("gnome-shell");
+    const auto tray = makeTray();
+    const QString service = tray->statusNotifierItem()->serviceName();
+    EXPECT_EQ(tray->drawnLevels(), std::nullopt);
+
+    // A panel that shows no labels takes the watcher's name over, and then a
+    // shell that does: the same item draws the bars, then the brand mark again.
+    const struct {
+        const char* program;
+        std::optional<std::vector<int>> levels;
+    } rows[] = {{"xfce4-panel", std::vector<int>{7, 8, 1}}, {"gnome-shell", std::nullopt}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program);
+        nameHost(row.program);
+        auto next = std::make_unique<test::FakeStatusNotifierHost>(bus.address());
+        ASSERT_TRUE(next->start(test::FakeStatusNotifierHost::Claim::afterOwner));
+        host->stop();
+        host = std::move(next);
+        test::waitFor([&] { return tray->drawnLevels() == row.levels; });
+        test::waitFor([&] { return host->items().contains(service); });
+        EXPECT_EQ(tray->form(), TrayItem::Form::statusNotifier);
+        EXPECT_EQ(tray->statusNotifierItem()->serviceName(), service);
+        EXPECT_EQ(label(*tray), summary());
+    }
+}
+
+TEST_F(StatusNotifierTrayTest, AHostThatComesLaterIsAskedWhatItShows)
+{
+    // No tray at all at first: nothing stands anywhere.
+    TrayItem tray(model().monitorStores(), model().settings(), test::showsRoute(model()),
+                  {std::make_shared<test::FakeXEmbedTray>(false), bus.address()}, {});
+    test::WindowFixture::settle();
+    EXPECT_EQ(tray.form(), TrayItem::Form::none);
+
+    nameHost("wrapper-2.0");
+    ASSERT_TRUE(host->start());
+    test::waitFor([&] { return tray.form() == TrayItem::Form::statusNotifier; });
+    EXPECT_EQ(tray.drawnLevels(), (std::vector<int>{7, 8, 1}));
 }

@@ -4,7 +4,6 @@
 #include "platform/StatusNotifierHost.h"
 #include "platform/StatusNotifierItem.h"
 #include "platform/XEmbedTray.h"
-#include "platform/XdgConfigHome.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/shell/BrandIcon.h"
 #include "ui/tray/MenuBarLabel.h"
@@ -15,7 +14,6 @@
 #include <QSystemTrayIcon>
 #include <QtEndian>
 
-#include <algorithm>
 #include <utility>
 
 namespace harborlite {
@@ -61,12 +59,9 @@ TrayHosts TrayHosts::desktop()
     return {std::move(embedded), QString()};
 }
 
-bool TrayItem::showsLabels(const QStringList& desktops)
+bool TrayItem::showsLabels(const QString& hostProgram)
 {
-    static const QStringList labelled{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("XFCE"),
-                                      QStringLiteral("MATE")};
-    return std::any_of(desktops.begin(), desktops.end(),
-                       [](const QString& desktop) { return labelled.contains(desktop, Qt::CaseInsensitive); });
+    return hostProgram == QLatin1String("gnome-shell");
 }
 
 TrayItem::TrayItem(MonitorStores stores, const MonitorSettings& settings, std::function<void(Route)> showRoute,
@@ -80,7 +75,13 @@ TrayItem::TrayItem(MonitorStores stores, const MonitorSettings& settings, std::f
 {
     if (hosts_.statusNotifierBus) {
         host_ = std::make_unique<platform::StatusNotifierHost>(*hosts_.statusNotifierBus);
-        connect(host_.get(), &platform::StatusNotifierHost::changed, this, &TrayItem::refresh);
+        connect(host_.get(), &platform::StatusNotifierHost::changed, this, [this] {
+            refresh();
+            // Another host may show the label or not.
+            if (form_ == Form::statusNotifier) {
+                readingsRefresher_.request();
+            }
+        });
     }
     if (hosts_.embedded) {
         connect(hosts_.embedded.get(), &platform::XEmbedTray::changed, this, &TrayItem::refresh);
@@ -230,7 +231,7 @@ void TrayItem::showReadings()
         MenuBarLabel::readings(MenuBarLabel::kinds(settings_.menuBar()), monitorInputs(stores_));
     const QString summary = MenuBarLabel::summary(readings);
     // Where a label stands beside the icon the icon keeps the brand mark.
-    const bool labelled = item_ && showsLabels(platform::currentDesktops().get());
+    const bool labelled = item_ && showsLabels(host_->program());
     std::optional<std::vector<int>> levels;
     if (!labelled && !readings.empty()) {
         levels = ReadingBars::levels(readings);

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -45,15 +45,16 @@ struct TrayHosts {
 // The monitor's place in the desktop's tray, present while the "show in menu
 // bar" preference is on and the desktop has a tray. Where a StatusNotifierItem
 // host answers, the item is our own on the bus, with the compact readings of
-// the chosen monitors as its label (shown beside the icon by the desktops
-// that show labels); elsewhere it is Qt's icon. Where no label stands beside
-// the icon, the icon draws the readings as bars; the tool tip always holds
-// them. A new icon is drawn only when a bar changes. Activating the item
-// opens the panel (or closes the open one). Trays are followed as they
-// announce themselves, never looked for on a timer, so an item appears when a
-// tray starts after the application and goes when the tray ends; the panel
-// stays open then until it is dismissed. Where the desktop has no tray nothing is shown, and the
-// preference is left as the user set it.
+// the chosen monitors as its label (shown beside the icon by the hosts that
+// show labels); elsewhere it is Qt's icon. Unless the host is one known to
+// show the label, the icon draws the readings as bars, followed as the host
+// changes; the tool tip always holds them. A new icon is drawn only when a
+// bar changes. Activating the item opens the panel (or closes the open one).
+// Trays are followed as they announce themselves, never looked for on a
+// timer, so an item appears when a tray starts after the application and goes
+// when the tray ends; the panel stays open then until it is dismissed. Where
+// the desktop has no tray nothing is shown, and the preference is left as the
+// user set it.
 class TrayItem : public QObject {
     Q_OBJECT
 
@@ -70,10 +71,12 @@ public:
     // The sizes of the icon a StatusNotifierItem host chooses from.
     static constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64};
 
-    // Whether the desktops ($XDG_CURRENT_DESKTOP) show a StatusNotifierItem's
-    // label beside its icon: GNOME (with its AppIndicator extension), Unity,
-    // Xfce and MATE do; KDE Plasma and LXQt, among others, do not.
-    static bool showsLabels(const QStringList& desktops);
+    // Whether the program that hosts StatusNotifierItems (the watcher's
+    // owner) is one known to show an item's label beside its icon: GNOME
+    // Shell, through its AppIndicator extension. Xfce's status tray (whose
+    // plug-in runs as wrapper-2.0), KDE Plasma's (whose watcher is kded) and
+    // LXQt's show none; a host not known gets the readings in the icon.
+    static bool showsLabels(const QString& hostProgram);
 
     // The readings come from `stores`, the switch and the chosen monitors from
     // `settings`; the panel reads `stores` and shows routes through `showRoute`.
