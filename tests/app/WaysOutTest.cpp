@@ -3,6 +3,7 @@
 #include "support/FakeSessionManager.h"
 #include "support/FakeXEmbedTray.h"
 #include "support/FixtureTree.h"
+#include "support/ProgramEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualDisplay.h"
 #include "ui/WindowFixture.h"
@@ -71,22 +72,11 @@ struct ProgramRun {
         const QString home = tree.folder(QStringLiteral("home"));
         const QString runtime = tree.folder(QStringLiteral("runtime"));
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = test::programEnvironment(home, runtime);
         environment.insert(QStringLiteral("DISPLAY"), display.name());
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        // Never the desktop's bus or session manager.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("SESSION_MANAGER"));
         if (session) {
             environment.insert(QStringLiteral("SESSION_MANAGER"), session->address());
         }
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(environment);
         program.start(kProgram, {});
     }

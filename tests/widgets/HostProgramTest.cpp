@@ -1,4 +1,5 @@
 #include "support/FixtureTree.h"
+#include "support/ProgramEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/VirtualDisplay.h"
 
@@ -23,18 +24,25 @@ struct HostRun {
     QString output;
 };
 
+// The built host's environment: a home of its own, on `display` or offscreen.
+QProcessEnvironment hostEnvironment(harborlite::test::FixtureTree& home, const QString& display = {})
+{
+    const QString runtime = home.folder(QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = harborlite::test::programEnvironment(home.root(), runtime);
+    if (display.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    return environment;
+}
+
 // Runs the built host with its own home, offscreen.
 HostRun runHost(const QStringList& arguments, harborlite::test::FixtureTree& home)
 {
     QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.root());
-    const QString runtime = home.folder(QStringLiteral("runtime"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    host.setProcessEnvironment(environment);
+    host.setProcessEnvironment(hostEnvironment(home));
     host.start(QStringLiteral(HARBORLITE_WIDGET_HOST), arguments);
     EXPECT_TRUE(host.waitForFinished(120'000));
     return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
@@ -114,21 +122,10 @@ TEST(HostProgram, ASignalToEndEndsItInOrderWithTheLastPlaceKept)
         SCOPED_TRACE(number);
         harborlite::test::FixtureTree home;
         const QString file = home.file(QStringLiteral(".config/harborlite-widget-host/placements.json"), placed);
-        const QString runtime = home.folder(QStringLiteral("runtime"));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         harborlite::test::VirtualDisplay display;
         ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
-        environment.insert(QStringLiteral("HOME"), home.root());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
         QProcess host;
-        host.setProcessEnvironment(environment);
+        host.setProcessEnvironment(hostEnvironment(home, display.name()));
         host.start(QStringLiteral(HARBORLITE_WIDGET_HOST),
                    {QStringLiteral("--plugin-file"), QStringLiteral(HARBORLITE_WIDGETS_PLUGIN)});
         const std::optional<std::uint32_t> window = display.waitForWindow(QStringLiteral("Storage"), host);
