@@ -2,9 +2,11 @@
 #include "platform/CryptoLibrary.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "shared/JsonFileDefaults.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 
@@ -28,7 +30,15 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    harborlite::JsonFileDefaults defaults(harborlite::JsonFileDefaults::standardFilePath());
+    // Static, so that a write still under way is finished also when Qt ends
+    // the process with exit() because the display went away.
+    static harborlite::JsonFileDefaults defaults(harborlite::JsonFileDefaults::standardFilePath());
+    // Every ordinary way out writes what the settings still hold: a quit, a
+    // termination signal (turned into a quit) and the session's end.
+    harborlite::platform::TerminationSignals termination;
+    QObject::connect(&termination, &harborlite::platform::TerminationSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { defaults.flush(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) { defaults.flush(); });
     harborlite::HarborliteApp harbor(defaults);
     QObject::connect(&instance, &harborlite::platform::SingleInstance::raiseRequested, &harbor,
                      &harborlite::HarborliteApp::showWindow);

@@ -27,6 +27,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("JsonFileDefaults", text);
 }
 
+QByteArray fileBytes(const QJsonObject& values)
+{
+    return QJsonDocument(values).toJson(QJsonDocument::Indented);
+}
+
 // Why a file that is there could not be read.
 QString unreadableReason(const platform::RegularFile& file)
 {
@@ -38,9 +43,12 @@ QString unreadableReason(const platform::RegularFile& file)
 
 } // namespace
 
-// Writes the newest values on a thread of its own, started with the first
-// write. A change waits `gatherFor` for the ones after it (a flush or the end
-// cuts the wait short); then whatever is newest is written, until nothing is.
+// Writes the newest file on a thread of its own, started with the first write.
+// A change is taken up at once; the ones that arrive while it is being written
+// wait for it, and only the newest of them is written next, until nothing is
+// left. Nothing waits for more changes to come: a change made just before the
+// application ends is already on its way to the disk. The thread is handed the
+// file's bytes, its own, never an object the store goes on changing.
 class JsonFileDefaults::Writer {
 public:
     Writer(JsonFileDefaults& store, Settings settings)
@@ -66,11 +74,10 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    void write(const QJsonObject& values, bool soon)
+    void write(QByteArray bytes)
     {
         const std::lock_guard lock(mutex_);
-        pending_ = values;
-        hurry_ = hurry_ || soon;
+        pending_ = std::move(bytes);
         if (!thread_.joinable()) {
             thread_ = std::thread([this, path = store_.filePath(), alive = std::weak_ptr<bool>(alive_)] {
                 writeWhileAsked(path, alive);
@@ -82,10 +89,7 @@ public:
     void flush()
     {
         std::unique_lock lock(mutex_);
-        hurry_ = true;
-        changed_.notify_all();
         changed_.wait(lock, [this] { return !pending_ && !writing_; });
-        hurry_ = false;
     }
 
 private:
@@ -99,13 +103,11 @@ private:
             if (!pending_) {
                 return;
             }
-            changed_.wait_for(lock, settings_.gatherFor, [this] { return hurry_ || stopping_; });
             while (pending_) {
-                const QJsonObject values = *std::exchange(pending_, std::nullopt);
+                const QByteArray bytes = *std::exchange(pending_, std::nullopt);
                 writing_ = true;
                 lock.unlock();
-                const std::optional<QString> error =
-                    settings_.writeFile(path, QJsonDocument(values).toJson(QJsonDocument::Indented));
+                const std::optional<QString> error = settings_.writeFile(path, bytes);
                 if (error && !failing) {
                     qCWarning(sharedLog).noquote() << "The settings could not be written to" << path << ":" << *error
                                                    << "- changes last until the application quits.";
@@ -117,7 +119,6 @@ private:
                 lock.lock();
                 writing_ = false;
             }
-            hurry_ = false;
             changed_.notify_all();
         }
     }
@@ -140,9 +141,8 @@ private:
     std::shared_ptr<bool> alive_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<QJsonObject> pending_;
+    std::optional<QByteArray> pending_;
     bool writing_ = false;
-    bool hurry_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -201,7 +201,7 @@ void JsonFileDefaults::load()
                                        << "setting(s) and left as it is.";
         return;
     }
-    writer_->write(values_, true);
+    writer_->write(fileBytes(values_));
     qCWarning(sharedLog).noquote() << "The settings file" << filePath_ << "was damaged: it is kept as" << kept
                                    << "and the" << values_.size() << "setting(s) that could be read were kept.";
 }
@@ -236,7 +236,7 @@ void JsonFileDefaults::setValue(const QString& key, const QJsonValue& value)
 {
     values_.insert(key, value);
     if (writable_) {
-        writer_->write(values_, false);
+        writer_->write(fileBytes(values_));
     }
 }
 

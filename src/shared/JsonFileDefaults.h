@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,12 +24,15 @@ namespace harborlite {
 //   never written: the store runs on the defaults in memory, changes last
 //   until the application quits, the user's file stays as it was and one
 //   trouble says so.
-// Changes are written on a thread of the store's own, a burst of them as one
-// write after `gatherFor`, each through a temporary file that replaces the
-// file in one rename (a link at the path is kept and its target replaced), so
-// the file on disk is always either the old or the new complete object. A
-// write that fails is logged and reported as a trouble once, until one
-// succeeds again.
+// Changes are written on a thread of the store's own: one made while no write
+// is in flight is written at once, and those made while one is are gathered
+// and written as one right after it. Each write goes through a temporary file
+// that replaces the file in one rename (a link at the path is kept and its
+// target replaced), so the file on disk is always either the old or the new
+// complete object. A write that fails is logged and reported as a trouble
+// once, until one succeeds again. What the store still holds unwritten when
+// the application ends is written by `flush()` (called when it quits or the
+// session ends) and by the destructor.
 // Make one store per file and share it: two stores on one file would each
 // write back their own copy and undo the other's changes.
 class JsonFileDefaults : public DefaultsStore {
@@ -44,8 +46,6 @@ public:
         // any. Runs on the store's writing thread. Tests count or fail writes.
         std::function<std::optional<QString>(const QString& path, const QByteArray& bytes)> writeFile =
             &JsonFileDefaults::saveFile;
-        // How long a change waits for the ones after it.
-        std::chrono::milliseconds gatherFor{400};
     };
 
     explicit JsonFileDefaults(QString filePath);
@@ -66,8 +66,7 @@ public:
     std::optional<QJsonValue> object(const QString& key) const override;
     void setValue(const QString& key, const QJsonValue& value) override;
 
-    // Returns once every change made so far is written or has failed, without
-    // waiting for more changes to gather.
+    // Returns once every change made so far is written or has failed.
     void flush();
 
     const QString& filePath() const { return filePath_; }

@@ -1,4 +1,5 @@
 #include "support/FixtureTree.h"
+#include "support/ProgramEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,21 +45,10 @@ protected:
 
     QProcessEnvironment environment(bool offscreen) const
     {
-        QProcessEnvironment made = QProcessEnvironment::systemEnvironment();
-        made.insert(QStringLiteral("HOME"), home);
-        made.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        made.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        made.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        made.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        // A copy that leaves on its own must not fail for Qt's start-up allocations.
-        made.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QProcessEnvironment made = harborlite::test::programEnvironment(home, runtime);
         made.insert(QStringLiteral("HARBORLITE_WINDOW_WAIT"), QStringLiteral("200"));
-        made.remove(QStringLiteral("DISPLAY"));
-        made.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (offscreen) {
             made.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            made.remove(QStringLiteral("QT_QPA_PLATFORM"));
         }
         return made;
     }

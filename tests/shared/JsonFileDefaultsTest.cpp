@@ -17,12 +17,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -411,39 +412,108 @@ TEST(JsonFileDefaults, EveryFormOfTheFileStartsAtOnceAndLosesNothing)
     });
 }
 
-// Changes made one after another in a burst, as chip taps are, reach the
-// disk as one write, made on the store's own thread.
-TEST(JsonFileDefaults, ABurstOfChangesIsOneWriteOffTheCallingThread)
+namespace {
+
+// A writer whose first write stays in flight until the test lets it end, and
+// that keeps every write it was given, with the thread it ran on.
+struct HeldWriter {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::vector<QJsonObject> written;
+    bool wroteOnCaller = false;
+    const std::thread::id caller = std::this_thread::get_id();
+
+    JsonFileDefaults::Settings settings()
+    {
+        JsonFileDefaults::Settings made;
+        made.writeFile = [this](const QString& at, const QByteArray& bytes) {
+            std::unique_lock lock(mutex);
+            written.push_back(QJsonDocument::fromJson(bytes).object());
+            wroteOnCaller = wroteOnCaller || std::this_thread::get_id() == caller;
+            entered = true;
+            changed.notify_all();
+            test::waitUntil(lock, changed, [this] { return released; });
+            lock.unlock();
+            return JsonFileDefaults::saveFile(at, bytes);
+        };
+        return made;
+    }
+
+    void waitUntilEntered()
+    {
+        std::unique_lock lock(mutex);
+        test::waitUntil(lock, changed, [this] { return entered; });
+    }
+
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+QJsonObject topBar(const QJsonArray& kinds)
+{
+    return {{QStringLiteral("monitor.topBar"), kinds}};
+}
+
+} // namespace
+
+// A change is taken up at once, without waiting for others; the changes made
+// while it is written, a burst of chip taps, follow it as one write. Both are
+// written off the calling thread.
+TEST(JsonFileDefaults, ChangesMadeWhileAWriteIsInFlightFollowItAsOneWrite)
 {
     test::FixtureTree tree;
     const QString path = tree.path("config/defaults.json");
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> writes = 0;
-    std::atomic<bool> wroteOnCaller = false;
-    JsonFileDefaults::Settings settings;
-    settings.writeFile = [&](const QString& at, const QByteArray& bytes) {
-        ++writes;
-        wroteOnCaller = wroteOnCaller || std::this_thread::get_id() == caller;
-        return JsonFileDefaults::saveFile(at, bytes);
-    };
-    // Only the flush below ends the gathering, however slow the machine.
-    settings.gatherFor = std::chrono::hours(1);
-    JsonFileDefaults defaults(path, settings);
+    HeldWriter writer;
+    JsonFileDefaults defaults(path, writer.settings());
 
-    QJsonArray kinds;
+    QJsonArray kinds{QStringLiteral("cpu")};
+    defaults.setValue(QStringLiteral("monitor.topBar"), kinds);
+    writer.waitUntilEntered();
+    const QJsonArray first = kinds;
     for (int i = 0; i < 50; ++i) {
         kinds.append(i % 2 == 0 ? QStringLiteral("cpu") : QStringLiteral("memory"));
         defaults.setValue(QStringLiteral("monitor.topBar"), kinds);
     }
-    EXPECT_EQ(writes.load(), 0);
+    writer.release();
     defaults.flush();
 
-    EXPECT_EQ(writes.load(), 1);
-    EXPECT_FALSE(wroteOnCaller);
+    const std::lock_guard lock(writer.mutex);
+    EXPECT_EQ(writer.written, (std::vector<QJsonObject>{topBar(first), topBar(kinds)}));
+    EXPECT_FALSE(writer.wroteOnCaller);
     EXPECT_EQ(JsonFileDefaults(path).object(QStringLiteral("monitor.topBar")), QJsonValue(kinds));
 }
 
-// Without a flush, a change is written once its time to gather is up.
+// The store going while a write is in flight and a newer change waits behind
+// it, as at the end of the application: the newer change reaches the disk.
+TEST(JsonFileDefaults, AChangeStillWaitingWhenTheStoreGoesIsWritten)
+{
+    test::FixtureTree tree;
+    const QString path = tree.path("config/defaults.json");
+    HeldWriter writer;
+    auto defaults = std::make_unique<JsonFileDefaults>(path, writer.settings());
+
+    defaults->setValue(kTheme, QStringLiteral("dark"));
+    writer.waitUntilEntered();
+    defaults->setValue(kRoute, QStringLiteral("maintenance"));
+    defaults->setValue(kTheme, QStringLiteral("light"));
+    std::thread ending([&defaults] { defaults.reset(); });
+    writer.release();
+    ending.join();
+
+    const QJsonObject last{{kTheme, QStringLiteral("light")}, {kRoute, QStringLiteral("maintenance")}};
+    const std::lock_guard lock(writer.mutex);
+    ASSERT_EQ(writer.written.size(), 2u);
+    EXPECT_EQ(writer.written.back(), last);
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object(), last);
+}
+
+// Without a flush, a change is written on its own.
 TEST(JsonFileDefaults, AChangeIsWrittenOnItsOwn)
 {
     test::FixtureTree tree;

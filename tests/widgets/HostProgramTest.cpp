@@ -1,12 +1,20 @@
 #include "support/FixtureTree.h"
+#include "support/ProgramEnvironment.h"
+#include "support/QtPrinters.h"
+#include "support/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -16,18 +24,25 @@ struct HostRun {
     QString output;
 };
 
+// The built host's environment: a home of its own, on `display` or offscreen.
+QProcessEnvironment hostEnvironment(harborlite::test::FixtureTree& home, const QString& display = {})
+{
+    const QString runtime = home.folder(QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = harborlite::test::programEnvironment(home.root(), runtime);
+    if (display.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    return environment;
+}
+
 // Runs the built host with its own home, offscreen.
 HostRun runHost(const QStringList& arguments, harborlite::test::FixtureTree& home)
 {
     QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.root());
-    const QString runtime = home.folder(QStringLiteral("runtime"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    host.setProcessEnvironment(environment);
+    host.setProcessEnvironment(hostEnvironment(home));
     host.start(QStringLiteral(HARBORLITE_WIDGET_HOST), arguments);
     EXPECT_TRUE(host.waitForFinished(120'000));
     return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
@@ -90,4 +105,48 @@ TEST(HostProgram, WritesTheGalleryInLightAndDark)
     }
     // Nothing of the user's was written: the gallery places no widget.
     EXPECT_FALSE(QFile::exists(home.path(QStringLiteral(".config/harborlite-widget-host/placements.json"))));
+}
+
+// A widget dragged to a new place and the host told to end at once, by a
+// logout's or a service manager's SIGTERM, a closed terminal's SIGHUP or
+// Ctrl+C: the host ends in order (its plug-in's requests finished), and the new
+// place is in its file.
+TEST(HostProgram, ASignalToEndEndsItInOrderWithTheLastPlaceKept)
+{
+    if (!harborlite::test::VirtualDisplay::isInstalled()) {
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed";
+    }
+    const QByteArray placed = R"({"placements": [{"id": "1b4e28ba-2fa1-11d2-883f-0016d3cca427",
+        "kind": "HarborliteStorage", "family": "systemSmall", "x": 100, "y": 100}]})";
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(number);
+        harborlite::test::FixtureTree home;
+        const QString file = home.file(QStringLiteral(".config/harborlite-widget-host/placements.json"), placed);
+        harborlite::test::VirtualDisplay display;
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+        QProcess host;
+        host.setProcessEnvironment(hostEnvironment(home, display.name()));
+        host.start(QStringLiteral(HARBORLITE_WIDGET_HOST),
+                   {QStringLiteral("--plugin-file"), QStringLiteral(HARBORLITE_WIDGETS_PLUGIN)});
+        const std::optional<std::uint32_t> window = display.waitForWindow(QStringLiteral("Storage"), host);
+        ASSERT_TRUE(window) << host.readAllStandardError().toStdString();
+        ASSERT_TRUE(display.drag(*window, QPoint(20, 20), QPoint(60, 40)));
+        ASSERT_TRUE(display.ping(*window));
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(host.processId()), number), 0);
+
+        ASSERT_TRUE(host.waitForFinished(120'000));
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();
+        EXPECT_EQ(host.exitCode(), 0);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QJsonObject placement = QJsonDocument::fromJson(saved.readAll())
+                                          .object()
+                                          .value(QStringLiteral("placements"))
+                                          .toArray()
+                                          .at(0)
+                                          .toObject();
+        EXPECT_EQ(placement.value(QStringLiteral("x")).toInt(), 160);
+        EXPECT_EQ(placement.value(QStringLiteral("y")).toInt(), 140);
+    }
 }

@@ -1,5 +1,6 @@
 #include "widgets/host/PlacementStore.h"
 #include "support/FixtureTree.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,10 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace harborlite;
 
@@ -38,7 +43,7 @@ const QUuid kSecond = QUuid::fromString(QStringLiteral("2b4e28ba-2fa1-11d2-883f-
 TEST(PlacementStore, TheFirstRunHasNoFileAndNoPlacements)
 {
     test::FixtureTree tree;
-    const PlacementStore store(tree.path(QStringLiteral("config/placements.json")));
+    PlacementStore store(tree.path(QStringLiteral("config/placements.json")));
     const PlacementStore::Loaded loaded = store.load(offers);
     EXPECT_FALSE(loaded.existed);
     EXPECT_FALSE(loaded.repaired);
@@ -49,7 +54,7 @@ TEST(PlacementStore, TheFirstRunHasNoFileAndNoPlacements)
 TEST(PlacementStore, PlacementsComeBackAsTheyWereSaved)
 {
     test::FixtureTree tree;
-    const PlacementStore store(tree.path(QStringLiteral("config/placements.json")));
+    PlacementStore store(tree.path(QStringLiteral("config/placements.json")));
     const std::vector<WidgetPlacement> placements = {
         {kFirst, QStringLiteral("HarborliteSystemMonitor"), WidgetFamily::systemLarge, QPoint(40, -12)},
         {kSecond, QStringLiteral("HarborliteStorage"), WidgetFamily::systemSmall, std::nullopt},
@@ -145,14 +150,110 @@ TEST(PlacementStore, EntriesThePlugInCannotShowAreDroppedAndTheRestKept)
     EXPECT_EQ(again.placements, expected);
 }
 
-TEST(PlacementStore, AFolderInThePlaceOfTheFileIsLeftAlone)
+namespace {
+
+// What a path holds as lstat and readlink see it: a file written over has
+// another inode, size or time.
+struct Entry {
+    mode_t mode = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    QString target;
+
+    bool operator==(const Entry& other) const
+    {
+        return mode == other.mode && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && target == other.target;
+    }
+};
+
+Entry entryAt(const QString& path)
 {
-    test::FixtureTree tree;
-    const QString path = tree.folder(QStringLiteral("config/placements.json"));
-    const PlacementStore store(path);
-    const PlacementStore::Loaded loaded = store.load(offers);
-    EXPECT_TRUE(loaded.placements.empty());
-    EXPECT_FALSE(store.save({{kFirst, QStringLiteral("HarborliteStorage"), WidgetFamily::systemSmall, {}}}));
+    struct stat st { };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    return {st.st_mode, st.st_ino, st.st_size, st.st_mtim,
+            S_ISLNK(st.st_mode) ? QFile::symLinkTarget(path) : QString()};
+}
+
+// One form a placements file the host cannot read may take.
+struct Unreadable {
+    const char* name;
+    std::function<void(test::FixtureTree&, const QString& path)> make;
+};
+
+int warnings = 0;
+
+} // namespace
+
+// A file that is there but cannot be read is the user's, whatever it holds:
+// the host starts with no placements, says so once, and never writes it over
+// or moves it aside, however often a widget is placed.
+TEST(PlacementStore, AFileItCannotReadIsNeverWrittenOver)
+{
+    const QByteArray stored = QStringLiteral(R"({"placements": [{"id": "%1", "kind": "HarborliteStorage", )"
+                                             R"("family": "systemSmall", "x": 10, "y": 20}]})")
+                                  .arg(kFirst.toString(QUuid::WithoutBraces))
+                                  .toUtf8();
+    const Unreadable forms[] = {
+        {"unreadable",
+         [&stored](test::FixtureTree& tree, const QString& path) {
+             tree.file(QStringLiteral("config/placements.json"), stored);
+             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
+         }},
+        {"a named pipe",
+         [](test::FixtureTree& tree, const QString& path) {
+             tree.folder(QStringLiteral("config"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         }},
+        {"a link to /dev/zero",
+         [](test::FixtureTree& tree, const QString&) {
+             tree.symlink(QStringLiteral("config/placements.json"), QStringLiteral("/dev/zero"));
+         }},
+        {"larger than any placement list",
+         [](test::FixtureTree& tree, const QString&) {
+             tree.sparseFile(QStringLiteral("config/placements.json"), PlacementStore::kLargestFile + 1);
+         }},
+        {"a folder",
+         [](test::FixtureTree& tree, const QString&) { tree.folder(QStringLiteral("config/placements.json")); }},
+    };
+    // Root reads every file: the rows run as an ordinary user.
+    test::asOrdinaryUser([&forms] {
+        for (const Unreadable& form : forms) {
+            SCOPED_TRACE(form.name);
+            test::FixtureTree tree;
+            const QString path = tree.path(QStringLiteral("config/placements.json"));
+            form.make(tree, path);
+            const Entry before = entryAt(path);
+            warnings = 0;
+            const QtMessageHandler previous =
+                qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+                    warnings += type == QtWarningMsg ? 1 : 0;
+                });
+
+            PlacementStore store(path);
+            const PlacementStore::Loaded loaded = store.load(offers);
+            const bool savedOnce =
+                store.save({{kFirst, QStringLiteral("HarborliteStorage"), WidgetFamily::systemSmall, QPoint(1, 2)}});
+            const bool savedAgain = store.save({});
+
+            qInstallMessageHandler(previous);
+            EXPECT_TRUE(loaded.existed);
+            EXPECT_TRUE(loaded.unreadable);
+            EXPECT_FALSE(loaded.repaired);
+            EXPECT_TRUE(loaded.placements.empty());
+            EXPECT_FALSE(savedOnce);
+            EXPECT_FALSE(savedAgain);
+            EXPECT_EQ(warnings, 1);
+            EXPECT_TRUE(entryAt(path) == before) << "the file was replaced";
+            EXPECT_EQ(QDir(tree.path(QStringLiteral("config")))
+                          .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                      QStringList{QStringLiteral("placements.json")});
+        }
+    });
 }
 
 TEST(PlacementStore, TheStandardFileLivesInTheHostsOwnConfigFolder)

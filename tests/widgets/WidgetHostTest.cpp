@@ -9,10 +9,13 @@
 #include "widgets/kit/WidgetBundle.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollArea>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace harborlite;
 using harborlite::test::FakeView;
@@ -186,6 +189,30 @@ TEST(WidgetHost, ACorruptPlacementFileOpensTheGallery)
     host.start();
     EXPECT_TRUE(host.placements().empty());
     ASSERT_NE(galleryWindow(), nullptr);
+    galleryWindow()->close();
+}
+
+// A placements file the host cannot read (here a named pipe another program
+// put there) is the user's: the host opens the gallery, keeps what is placed
+// for this run and never puts a file of its own in its place.
+TEST(WidgetHost, APlacementFileItCannotReadIsNeverWrittenOver)
+{
+    test::FixtureTree tree;
+    tree.folder(QStringLiteral("config"));
+    const QByteArray path = QFile::encodeName(tree.path(QStringLiteral("config/placements.json")));
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    FakeBundle bundle;
+    WidgetHost host(bundle, setupIn(tree));
+    host.start();
+    ASSERT_NE(galleryWindow(), nullptr);
+
+    host.place(QStringLiteral("First"), WidgetFamily::systemSmall);
+    host.place(QStringLiteral("Second"), WidgetFamily::systemLarge);
+
+    EXPECT_EQ(host.placements().size(), 2u);
+    struct stat st { };
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     galleryWindow()->close();
 }
 

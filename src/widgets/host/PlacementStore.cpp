@@ -1,11 +1,12 @@
 #include "widgets/host/PlacementStore.h"
 
+#include "platform/ErrorDescription.h"
+#include "platform/RegularFile.h"
 #include "platform/XdgConfigHome.h"
 #include "shared/DamagedJsonFile.h"
 #include "widgets/kit/WidgetsLog.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,8 +26,6 @@ const QString kKindKey = QStringLiteral("kind");
 const QString kFamilyKey = QStringLiteral("family");
 const QString kXKey = QStringLiteral("x");
 const QString kYKey = QStringLiteral("y");
-// Larger files are not placement lists.
-constexpr qint64 kLargestFile = 1 << 20;
 
 std::optional<int> coordinate(const QJsonValue& value)
 {
@@ -41,6 +40,22 @@ std::optional<int> coordinate(const QJsonValue& value)
     return static_cast<int>(std::lround(number));
 }
 
+// Why a file that is there was not read.
+QString unreadableReason(const platform::RegularFile& file)
+{
+    switch (file.status) {
+    case platform::RegularFile::Status::notAFile:
+        return QStringLiteral("it is not a regular file");
+    case platform::RegularFile::Status::tooLarge:
+        return QStringLiteral("it is larger than %1 bytes").arg(PlacementStore::kLargestFile);
+    case platform::RegularFile::Status::read:
+    case platform::RegularFile::Status::missing:
+    case platform::RegularFile::Status::unreadable:
+        break;
+    }
+    return platform::errorDescription(file.error);
+}
+
 } // namespace
 
 PlacementStore::PlacementStore(QString filePath)
@@ -53,21 +68,26 @@ QString PlacementStore::standardFilePath()
     return platform::xdgConfigHome().get() + QStringLiteral("/harborlite-widget-host/placements.json");
 }
 
-PlacementStore::Loaded PlacementStore::load(const Offers& offers) const
+PlacementStore::Loaded PlacementStore::load(const Offers& offers)
 {
     Loaded loaded;
-    QFile file(filePath_);
-    if (!file.exists()) {
+    const platform::RegularFile file =
+        platform::RegularFile::read(filePath_, kLargestFile, platform::RegularFile::Links::follow);
+    if (file.status == platform::RegularFile::Status::missing) {
         return loaded;
     }
     loaded.existed = true;
-    if (!QFileInfo(filePath_).isFile() || !file.open(QIODevice::ReadOnly)) {
-        qCWarning(widgetsLog) << "cannot read the widget placements" << filePath_ << "; starting with none";
-        loaded.repaired = true;
+    if (file.status != platform::RegularFile::Status::read) {
+        // The user's file is worth more than this run's layout: it stays as it is.
+        loaded.unreadable = true;
+        writable_ = false;
+        qCWarning(widgetsLog).noquote() << "The widget placements" << filePath_
+                                        << "cannot be read:" << unreadableReason(file)
+                                        << "- the host starts with none, keeps what is placed until it quits"
+                                        << "and leaves the file as it is.";
         return loaded;
     }
-    const QByteArray bytes = file.size() > kLargestFile ? QByteArray() : file.read(kLargestFile);
-    file.close();
+    const QByteArray& bytes = file.bytes;
     QJsonDocument document = QJsonDocument::fromJson(bytes);
     loaded.repaired = !document.isObject() || !document.object().value(kPlacementsKey).isArray();
     if (loaded.repaired) {
@@ -113,6 +133,9 @@ PlacementStore::Loaded PlacementStore::load(const Offers& offers) const
 
 bool PlacementStore::save(const std::vector<WidgetPlacement>& placements) const
 {
+    if (!writable_) {
+        return false;
+    }
     QJsonArray list;
     for (const WidgetPlacement& placement : placements) {
         QJsonObject object{

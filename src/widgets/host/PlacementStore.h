@@ -10,15 +10,25 @@
 namespace harborlite {
 
 // The host's own file of placed widgets (nothing is shared with the
-// application). Loading never fails: a file that is missing or unreadable
-// reads as no placements; a file cut short keeps the entries that ended before
-// the damage; entries that are malformed, repeat an identifier or name a kind
-// or family the plug-in does not offer are dropped. A file that needed any of
-// this is kept beside as `placements.json.bad-<time>`, the repaired list is
-// written in its place and one warning says so.
+// application), read only when it is a regular file (a link to one is
+// followed) of at most kLargestFile bytes, opened without blocking. Loading
+// never fails:
+// - Missing, it reads as no placements.
+// - Unreadable (no right to read it, an I/O error, not a regular file, too
+//   large), it reads as no placements and is never written: the host keeps
+//   what is placed in memory until it quits, the user's file stays as it was
+//   and one warning says so.
+// - Cut short, it keeps the entries that ended before the damage; entries
+//   that are malformed, repeat an identifier or name a kind or family the
+//   plug-in does not offer are dropped. A file that needed any of this is
+//   kept beside as `placements.json.bad-<time>`, the repaired list is written
+//   in its place and one warning says so.
 class PlacementStore {
 public:
     using Offers = std::function<bool(const QString& kind, WidgetFamily family)>;
+
+    // Larger files are not placement lists.
+    static constexpr qint64 kLargestFile = 1 << 20;
 
     struct Loaded {
         std::vector<WidgetPlacement> placements;
@@ -26,6 +36,8 @@ public:
         bool existed = false;
         // True when the file held anything that was dropped.
         bool repaired = false;
+        // True when the file is there but could not be read.
+        bool unreadable = false;
     };
 
     explicit PlacementStore(QString filePath);
@@ -36,12 +48,15 @@ public:
 
     const QString& filePath() const { return filePath_; }
 
-    Loaded load(const Offers& offers) const;
-    // Replaces the file in one rename; false (with a warning) when it cannot.
+    Loaded load(const Offers& offers);
+    // Replaces the file in one rename; false (with a warning) when it cannot,
+    // and false without a word when loading found the file unreadable.
     bool save(const std::vector<WidgetPlacement>& placements) const;
 
 private:
     QString filePath_;
+    // False once loading found a file it could not read: it is then never written.
+    bool writable_ = true;
 };
 
 } // namespace harborlite

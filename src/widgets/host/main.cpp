@@ -1,3 +1,4 @@
+#include "platform/TerminationSignals.h"
 #include "widgets/host/PluginLoading.h"
 #include "widgets/host/WidgetGallery.h"
 #include "widgets/host/WidgetHost.h"
@@ -78,6 +79,10 @@ int main(int argc, char* argv[])
 
     WidgetHost host(*loaded.bundle, WidgetHost::Setup{});
     QObject::connect(&host, &WidgetHost::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A logout or a service manager ends the host in order too: the plug-in's
+    // requests finish below. Placements are written as they change.
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::received, &app, &QCoreApplication::quit);
     if (parser.isSet(gallery)) {
         host.showGallery();
     } else {
