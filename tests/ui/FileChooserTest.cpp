@@ -4,6 +4,8 @@
 #include "ui/desktop/FileAndFolderChooser.h"
 #include "ui/desktop/ScreenServices.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -153,6 +155,10 @@ TEST(FileChooser, ReturnOpensAFolderAndTheButtonAddsIt)
                 EXPECT_TRUE(chooser->isVisible());
                 EXPECT_EQ(chooser->directory().absolutePath(), tree.path(*row.entered));
                 EXPECT_EQ(field->text(), QString());
+                // No completions of the folder left behind stay open over it.
+                QCoreApplication::processEvents();
+                ASSERT_NE(field->completer(), nullptr);
+                EXPECT_FALSE(field->completer()->popup()->isVisible());
                 delete chooser;
             }
         } else {

@@ -1,5 +1,7 @@
 #include "ui/desktop/FileAndFolderChooser.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -71,6 +73,10 @@ bool FileAndFolderChooser::enterChosenFolder()
     }
     setDirectory(paths.first());
     nameField_->clear();
+    // The name's completions belong to the folder just left.
+    if (QCompleter* completer = nameField_->completer()) {
+        completer->popup()->hide();
+    }
     return true;
 }
 
