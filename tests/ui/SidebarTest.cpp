@@ -47,6 +47,19 @@ AppModel::Results results(std::initializer_list<CategoryResult> list)
     return made;
 }
 
+// A sidebar over a model of its own, shown at a column's size.
+struct ShownSidebar {
+    test::WindowFixture fixture;
+    AppModel& model = fixture.makeModel();
+    Sidebar sidebar{model, model.scanSession(), model.monitorFeed()};
+
+    ShownSidebar()
+    {
+        sidebar.resize(232, 900);
+        sidebar.show();
+    }
+};
+
 struct BadgeCase {
     const char* name;
     AppModel::Results results;
@@ -183,11 +196,9 @@ TEST(Sidebar, ListsTheSectionsUpperCasedWithTheirRoutes)
 
 TEST(Sidebar, ClickingARowSelectsItsRoute)
 {
-    test::WindowFixture fixture;
-    AppModel& model = fixture.makeModel();
-    Sidebar sidebar(model, model.scanSession(), model.monitorFeed());
-    sidebar.resize(232, 900);
-    sidebar.show();
+    ShownSidebar shown;
+    AppModel& model = shown.model;
+    Sidebar& sidebar = shown.sidebar;
     EXPECT_TRUE(sidebar.row(Route::smartScan)->isSelected());
 
     QTest::mouseClick(sidebar.row(Route::maintenance), Qt::LeftButton);
@@ -220,11 +231,9 @@ TEST(Sidebar, ClickingARowSelectsItsRoute)
 // focus, and a click's focus shows none.
 TEST(Sidebar, AClickAfterTabsLeavesOneRowLookingChosen)
 {
-    test::WindowFixture fixture;
-    AppModel& model = fixture.makeModel();
-    Sidebar sidebar(model, model.scanSession(), model.monitorFeed());
-    sidebar.resize(232, 900);
-    sidebar.show();
+    ShownSidebar shown;
+    AppModel& model = shown.model;
+    Sidebar& sidebar = shown.sidebar;
     QApplication::setActiveWindow(&sidebar);
     test::waitFor([&] { return sidebar.isActiveWindow(); });
     const auto ringShown = [](const SidebarRow* row) { return row->findChild<FocusRing*>()->isShown(); };
