@@ -53,6 +53,7 @@ private:
     QList<QWidget*> tabChain() const;
     // Puts the focus back inside the sheet, where it last was.
     void takeBackFocus();
+    // The dialog closed: the window comes back, its focus where it was.
     void closed();
 
     QPointer<QDialog> dialog_;
