@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace harborlite;
@@ -65,7 +67,9 @@ TEST(FileManager, TheCallerHearsWhenNothingCouldShowTheItem)
         ASSERT_FALSE(privateBus.address().isEmpty());
         // A bus nobody listens on stands for none.
         const QString bus = row.onABus ? privateBus.address() : QStringLiteral("unix:path=") + tree.path("no-bus");
-        QDBusConnection managerBus = QDBusConnection::connectToBus(privateBus.address(), QStringLiteral("manager"));
+        // Connections are named, and live on after a row: each row names its own.
+        const QString managerName = QStringLiteral("manager ") + privateBus.address();
+        QDBusConnection managerBus = QDBusConnection::connectToBus(privateBus.address(), managerName);
         FakeFileManager manager;
         if (row.fileManager) {
             ASSERT_TRUE(managerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
@@ -76,11 +80,12 @@ TEST(FileManager, TheCallerHearsWhenNothingCouldShowTheItem)
         tools.xdgOpen = row.opener ? test::writeFakeTool(tree.root(), QStringLiteral("opener"), "touch \"$0.done\"")
                                    : tree.path("missing/opener");
 
-        bool failed = false;
+        // Told to a flag of the row's own, in case a late answer outlives it.
+        const auto failed = std::make_shared<bool>(false);
         platform::revealInFileManager(
-            {item}, tools, [&failed] { failed = true; }, bus);
+            {item}, tools, [failed] { *failed = true; }, bus);
         const auto opened = [&] { return QFileInfo::exists(tools.xdgOpen + QStringLiteral(".done")); };
-        test::waitFor([&] { return failed || opened() || !manager.shown.isEmpty(); });
+        test::waitFor([&] { return *failed || opened() || !manager.shown.isEmpty(); });
 
         EXPECT_EQ(manager.shown, row.shown ? QStringList{QUrl::fromLocalFile(item).toString()} : QStringList());
         EXPECT_EQ(opened(), row.opened);
@@ -88,8 +93,8 @@ TEST(FileManager, TheCallerHearsWhenNothingCouldShowTheItem)
             EXPECT_EQ(test::recordedArguments(tools.xdgOpen),
                       QStringList{QUrl::fromLocalFile(tree.path("Docs")).toString(QUrl::FullyEncoded)});
         }
-        EXPECT_EQ(failed, row.failed);
-        QDBusConnection::disconnectFromBus(QStringLiteral("manager"));
+        EXPECT_EQ(*failed, row.failed);
+        QDBusConnection::disconnectFromBus(managerName);
     }
 }
 
