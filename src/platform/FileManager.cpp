@@ -13,21 +13,30 @@ namespace harborlite::platform {
 
 namespace {
 
-void openContainingFolder(const QString& path, const ToolTable& tools)
+// Whether the opener could be started on the folder holding `path`.
+bool openContainingFolder(const QString& path, const ToolTable& tools)
 {
-    openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()), tools);
+    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()), tools);
 }
 
 } // namespace
 
-void revealInFileManager(const QStringList& paths, const ToolTable& tools)
+void revealInFileManager(const QStringList& paths, const ToolTable& tools, std::function<void()> failed,
+                         const QString& busAddress)
 {
     if (paths.isEmpty()) {
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto fallBack = [first = paths.first(), tools, failed = std::move(failed)] {
+        if (!openContainingFolder(first, tools) && failed) {
+            failed();
+        }
+    };
+    const QDBusConnection bus = busAddress.isEmpty()
+        ? QDBusConnection::sessionBus()
+        : QDBusConnection::connectToBus(busAddress, QStringLiteral("harborlite-file-manager ") + busAddress);
     if (!bus.isConnected()) {
-        openContainingFolder(paths.first(), tools);
+        fallBack();
         return;
     }
     QStringList uris;
@@ -39,10 +48,9 @@ void revealInFileManager(const QStringList& paths, const ToolTable& tools)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    const QString first = paths.first();
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [first, tools](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [fallBack](QDBusPendingCallWatcher* w) {
         if (w->isError()) {
-            openContainingFolder(first, tools);
+            fallBack();
         }
         w->deleteLater();
     });

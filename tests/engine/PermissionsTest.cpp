@@ -20,7 +20,9 @@ bool probe(const QStringList& folders)
 
 } // namespace
 
-TEST(Permissions, AccessNeedsOneProbeAndEveryExistingProbeListable)
+// Every probe folder that exists must be listable; one that does not exist
+// hides nothing, one that cannot be looked at does.
+TEST(Permissions, EveryExistingProbeMustBeListableAndAMissingOneHidesNothing)
 {
     FixtureTree tree;
     const QString trash = tree.folder("Trash");
@@ -28,16 +30,23 @@ TEST(Permissions, AccessNeedsOneProbeAndEveryExistingProbeListable)
     // A regular file where a folder is expected cannot be listed, even by root.
     const QString unlistable = tree.file("Safari", 10);
     const QString missing = tree.path("missing");
+    const QString underAFile = unlistable + QStringLiteral("/inside");
+    // A link to itself cannot be looked at, even by root.
+    const QString loop = tree.symlink("loop", tree.path("loop"));
 
-    EXPECT_FALSE(probe({missing, tree.path("also-missing")}));
-    EXPECT_FALSE(probe({}));
+    EXPECT_TRUE(probe({missing, tree.path("also-missing")}));
+    EXPECT_TRUE(probe({}));
+    EXPECT_TRUE(probe({underAFile}));
     EXPECT_TRUE(probe({trash}));
     EXPECT_TRUE(probe({trash, missing, config}));
     EXPECT_FALSE(probe({trash, unlistable}));
     EXPECT_FALSE(probe({unlistable, trash}));
     EXPECT_FALSE(probe({missing, unlistable}));
+    EXPECT_FALSE(probe({trash, loop}));
 }
 
+// A brand-new home, without a data or configuration folder yet, has access;
+// once those exist they must be listable.
 TEST(Permissions, DefaultProbesAreTheUsersTrashConfigAndDataFolders)
 {
     FixtureTree tree;
@@ -45,7 +54,10 @@ TEST(Permissions, DefaultProbesAreTheUsersTrashConfigAndDataFolders)
     platform::Seam<QString>::Override data(platform::xdgDataHome(), tree.path(".local/share"));
     EXPECT_EQ(platform::fullDiskAccessProbes().get(),
               (QStringList{tree.path(".local/share/Trash"), tree.path(".config"), tree.path(".local/share")}));
-    EXPECT_FALSE(Permissions::hasFullDiskAccess());
-    tree.folder(".config");
     EXPECT_TRUE(Permissions::hasFullDiskAccess());
+    tree.folder(".config");
+    tree.folder(".local/share");
+    EXPECT_TRUE(Permissions::hasFullDiskAccess());
+    tree.file(".local/share/Trash", 10);
+    EXPECT_FALSE(Permissions::hasFullDiskAccess());
 }

@@ -174,6 +174,15 @@ TEST(UninstallPresentation, BarFollowsTheSelection)
     EXPECT_FALSE(bar.isEnabled);
     EXPECT_TRUE(bar.isBusy);
 
+    // A package's application is never removed here, whatever it measures.
+    UninstallPlan packaged = plan;
+    packaged.app.kind = InstalledApp::Kind::debianPackage;
+    packaged.app.size = 387000;
+    bar = UninstallPresentation::bar(packaged, true, false);
+    EXPECT_EQ(bar.title, QStringLiteral("Nothing is removed here"));
+    EXPECT_EQ(bar.detail, QStringLiteral("Installed by a package; remove it with the package manager."));
+    EXPECT_FALSE(bar.isEnabled);
+
     UninstallPlan empty;
     EXPECT_EQ(UninstallPresentation::bar(empty, false, false).title, QStringLiteral("Removes 0 KB"));
     EXPECT_EQ(UninstallPresentation::bar(empty, false, false).detail, QStringLiteral("The app and 0 support item(s)."));

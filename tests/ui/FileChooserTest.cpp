@@ -1,10 +1,19 @@
 #include "platform/HomeFolder.h"
+#include "support/EventWait.h"
 #include "support/FixtureTree.h"
 #include "ui/desktop/FileAndFolderChooser.h"
 #include "ui/desktop/ScreenServices.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,4 +62,112 @@ TEST(FileChooser, OpensInTheHomeThenWhereTheUserLastChose)
     EXPECT_EQ(chooser->directory().absolutePath(), folder);
     chooser->reject();
     delete chooser;
+}
+
+namespace {
+
+struct ChooserCase {
+    const char* name;
+    // What the user types in the name field, relative to the shown folder or
+    // absolute; none to click "Documents" in the list instead.
+    std::optional<QString> typed;
+    // The control that has the focus when Return is pressed; none to press
+    // the chooser's button instead.
+    const char* returnIn;
+    // Where the chooser then shows, relative to the tree, when it stays open.
+    std::optional<QString> entered;
+    // What it hands over, relative to the tree, when it closes.
+    QStringList chosen;
+};
+
+} // namespace
+
+// Return on a folder, typed or selected, opens it, a linked one too, wherever
+// the focus is; the chooser's button adds it. Return on a file chooses it.
+TEST(FileChooser, ReturnOpensAFolderAndTheButtonAddsIt)
+{
+    test::FixtureTree tree;
+    const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
+    tree.file("home/Documents/report.pdf", 100);
+    tree.file("home/notes.txt", 10);
+    tree.file("disk/Documents/plan.txt", 10);
+    tree.symlink("home/Linked", tree.path("disk/Documents"));
+    const QString documents = QStringLiteral("home/Documents");
+    const QList<ChooserCase> cases = {
+        {"a typed folder name", QStringLiteral("Documents"), "fileNameEdit", documents, {}},
+        {"a typed path of a linked folder",
+         tree.path("home/Linked"),
+         "fileNameEdit",
+         QStringLiteral("home/Linked"),
+         {}},
+        {"a clicked folder", std::nullopt, "listView", documents, {}},
+        {"a clicked folder, the focus on the folder menu", std::nullopt, "lookInCombo", documents, {}},
+        {"a typed file", QStringLiteral("notes.txt"), "fileNameEdit", std::nullopt, {QStringLiteral("home/notes.txt")}},
+        {"a typed folder and the button", QStringLiteral("Documents"), nullptr, std::nullopt, {documents}},
+        {"a clicked folder and the button", std::nullopt, nullptr, std::nullopt, {documents}},
+        {"a typed linked folder and the button",
+         QStringLiteral("Linked"),
+         nullptr,
+         std::nullopt,
+         {QStringLiteral("home/Linked")}},
+    };
+    for (const ChooserCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        QWidget parent;
+        parent.show();
+        std::optional<QStringList> chosen;
+        FileAndFolderChooser* chooser = FileAndFolderChooser::open(
+            &parent, tree.path("home"), [&](const QStringList& paths, const QString&) { chosen = paths; });
+        const QPointer<FileAndFolderChooser> open = chooser;
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
+        auto* buttons = chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        QAbstractItemModel* entries = list->model();
+        test::waitFor([&] { return entries->rowCount(list->rootIndex()) == 3; });
+        if (row.typed) {
+            field->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(field, *row.typed);
+        } else {
+            const QModelIndexList found = entries->match(entries->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                                         QStringLiteral("Documents"), 1, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+        }
+        if (row.returnIn != nullptr) {
+            auto* focused = chooser->findChild<QWidget*>(QString::fromLatin1(row.returnIn));
+            ASSERT_NE(focused, nullptr);
+            focused->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(focused, Qt::Key_Return);
+        } else {
+            QPushButton* add = buttons->button(QDialogButtonBox::Open);
+            ASSERT_NE(add, nullptr);
+            ASSERT_TRUE(add->isEnabled());
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (row.entered) {
+            EXPECT_EQ(chosen, std::nullopt);
+            EXPECT_FALSE(open.isNull());
+            if (open) {
+                EXPECT_TRUE(chooser->isVisible());
+                EXPECT_EQ(chooser->directory().absolutePath(), tree.path(*row.entered));
+                EXPECT_EQ(field->text(), QString());
+                // No completions of the folder left behind stay open over it.
+                QCoreApplication::processEvents();
+                ASSERT_NE(field->completer(), nullptr);
+                EXPECT_FALSE(field->completer()->popup()->isVisible());
+                delete chooser;
+            }
+        } else {
+            EXPECT_TRUE(open.isNull());
+            QStringList expected;
+            for (const QString& relative : row.chosen) {
+                expected << tree.path(relative);
+            }
+            EXPECT_EQ(chosen, expected);
+        }
+    }
 }

@@ -12,8 +12,10 @@
 #include "ui/dashboard/MonitorControls.h"
 #include "ui/dashboard/PlacementChipRow.h"
 #include "ui/dashboard/WidgetsView.h"
+#include "ui/desktop/FileManagerReveal.h"
 #include "ui/monitor/MonitorChip.h"
 #include "ui/monitor/TopStatsBar.h"
+#include "ui/shell/BannerView.h"
 #include "ui/shell/FullDiskAccessCard.h"
 #include "ui/shell/Sidebar.h"
 #include "ui/shell/SidebarRow.h"
@@ -43,12 +45,12 @@ protected:
     RootViewTest() { Motion::setReduceMotion(true); }
     ~RootViewTest() override { Motion::setReduceMotion(std::nullopt); }
 
-    std::unique_ptr<RootView> makeRoot()
+    std::unique_ptr<RootView> makeRoot(RootView::Setup setup = test::quietRootSetup())
     {
         if (!fixture.model) {
             fixture.makeModel();
         }
-        auto root = std::make_unique<RootView>(*fixture.model, test::quietRootSetup());
+        auto root = std::make_unique<RootView>(*fixture.model, std::move(setup));
         root->resize(1180, 780);
         return root;
     }
@@ -170,6 +172,44 @@ TEST_F(RootViewTest, AccessCardFollowsTheProbe)
     test::WindowFixture::settle();
     EXPECT_GT(*fixture.probes, before);
     EXPECT_EQ(root->accessCard(), nullptr);
+}
+
+// A reveal that found nothing to show the file with (no file manager, no
+// default application), from the access card as from any screen, says so on
+// the window's banner rather than doing nothing.
+TEST_F(RootViewTest, ARevealThatShowsNothingSaysSoOnTheBanner)
+{
+    EXPECT_EQ(FileManagerReveal::failureTitle({QStringLiteral("/home/me/Docs/report.pdf")}),
+              QStringLiteral("Could not reveal \u201Creport.pdf\u201D"));
+    EXPECT_EQ(FileManagerReveal::failureTitle({QStringLiteral("/a"), QStringLiteral("/b")}),
+              QStringLiteral("Could not reveal 2 items"));
+    EXPECT_EQ(FileManagerReveal::failureMessage(),
+              QStringLiteral("No file manager or default application is available to show it."));
+
+    // A desktop with nothing to show files with: every reveal fails.
+    std::function<void(const QStringList&)> failed;
+    RootView::Setup setup = test::quietRootSetup();
+    setup.services.reveal = [&failed](const QStringList& paths) { failed(paths); };
+    setup.services.whenRevealFails = [&failed](QObject*, std::function<void(const QStringList&)> told) {
+        failed = std::move(told);
+    };
+    fixture.access->store(false);
+    auto root = makeRoot(std::move(setup));
+    root->show();
+    test::waitFor([&] { return !fixture.model->systemTools().hasFullDiskAccess(); });
+    test::WindowFixture::settle();
+    ASSERT_NE(root->accessCard(), nullptr);
+    EXPECT_FALSE(fixture.model->banner().has_value());
+
+    QTest::mouseClick(root->accessCard()->revealButton(), Qt::LeftButton);
+    test::WindowFixture::settle();
+    const std::optional<AppModel::Banner> banner = fixture.model->banner();
+    ASSERT_TRUE(banner.has_value());
+    EXPECT_EQ(banner->title, FileManagerReveal::failureTitle({QCoreApplication::applicationFilePath()}));
+    EXPECT_EQ(banner->message, FileManagerReveal::failureMessage());
+    EXPECT_TRUE(banner->isError);
+    ASSERT_NE(root->bannerView(), nullptr);
+    EXPECT_EQ(root->bannerView()->titleLabel()->text(), banner->title);
 }
 
 TEST_F(RootViewTest, UpdateBannerShowsWhileAReleaseIsAvailable)

@@ -128,6 +128,59 @@ TEST(ShredderPresentation, Texts)
               QStringLiteral("0 item(s) destroyed, 0 KB reclaimed."));
 }
 
+namespace {
+
+// A target named `name` in /home/me, planned as `kind`.
+ScanItem target(const QString& name, platform::PlannedLocation::Kind kind)
+{
+    ScanItem item;
+    item.url = QStringLiteral("/home/me/") + name;
+    item.displayName = name;
+    item.planned.shown = item.url;
+    item.planned.kind = kind;
+    return item;
+}
+
+struct LinkCase {
+    const char* name;
+    QList<ScanItem> targets;
+    QString addedToTheMessage;
+};
+
+} // namespace
+
+// A link in the list and in the confirmation says that it is a link and that
+// only the link goes; a plan made for another location counts for nothing.
+TEST(ShredderPresentation, ALinkSaysOnlyTheLinkIsRemoved)
+{
+    using Kind = platform::PlannedLocation::Kind;
+    const QString warning = QStringLiteral(
+        "The contents are overwritten with random data and then deleted. There is no way to recover them afterwards.");
+    ScanItem replanned = target(QStringLiteral("Old"), Kind::link);
+    replanned.url = QStringLiteral("/home/me/New");
+    const QList<LinkCase> cases = {
+        {"no link", {target("a.txt", Kind::file), target("Photos", Kind::folder)}, QString()},
+        {"one link among files",
+         {target("a.txt", Kind::file), target("Documents", Kind::link)},
+         QStringLiteral(" \u201CDocuments\u201D is a link: only the link is removed, not what it points to.")},
+        {"two links",
+         {target("Documents", Kind::link), target("a.txt", Kind::file), target("Music", Kind::link)},
+         QStringLiteral(" 2 of these items are links: only the links are removed, not what they point to.")},
+        {"a plan for another location", {replanned}, QString()},
+    };
+    for (const LinkCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ShredderPresentation::dialogMessage(row.targets), warning + row.addedToTheMessage);
+        for (const ScanItem& item : row.targets) {
+            const bool link = item.planned.kind == Kind::link && item.planned.shown == item.url;
+            EXPECT_EQ(ShredderPresentation::isLink(item), link);
+            EXPECT_EQ(ShredderPresentation::linkNote(item),
+                      link ? std::optional(QStringLiteral("A link: only the link is removed, not what it points to."))
+                           : std::nullopt);
+        }
+    }
+}
+
 TEST(DropZone, OnlyLocalFilesOfADragCount)
 {
     QMimeData data;

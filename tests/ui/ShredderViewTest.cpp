@@ -359,6 +359,30 @@ TEST(ShredderView, ALinkGoesAloneNeverWhatItPointsTo)
     EXPECT_EQ(kept.readAll(), before);
 }
 
+// A linked documents folder added to the list reads as a link there and in
+// the confirmation, which say that only the link is removed; a file beside it
+// says nothing of the kind.
+TEST(ShredderView, ALinkedFolderReadsAsALinkInTheListAndTheConfirmation)
+{
+    Shredder s;
+    s.tree.file("disk/Documents/report.txt", 300);
+    const QString link = s.tree.symlink("home/Documents", s.tree.path("disk/Documents"));
+    const QString file = s.tree.file("home/a.txt", 10);
+    s.view->add({link, file});
+    s.waitMeasured();
+    test::settleEvents();
+    ASSERT_EQ(s.view->rows().size(), 2);
+    const ShredderRow* linked = s.view->rows().at(0);
+    ASSERT_NE(linked->linkNote(), nullptr);
+    EXPECT_TRUE(linked->linkNote()->isVisible());
+    EXPECT_EQ(linked->linkNote()->text(), QStringLiteral("A link: only the link is removed, not what it points to."));
+    EXPECT_EQ(s.view->rows().at(1)->linkNote(), nullptr);
+
+    s.openConfirmation();
+    EXPECT_TRUE(s.view->confirmation()->messageLabel()->text().endsWith(
+        QStringLiteral(" \u201CDocuments\u201D is a link: only the link is removed, not what it points to.")));
+}
+
 // A documents folder that is a link to a second disk, as many homes have it:
 // files added from it are destroyed there; the link and the folder stay, and
 // a file whose folder was replaced by a link after it was added is left alone.

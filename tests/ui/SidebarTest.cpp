@@ -7,9 +7,11 @@
 #include "ui/components/RoleLabel.h"
 #include "ui/shell/SidebarRow.h"
 #include "ui/shell/StorageFooter.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/TypeStyle.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 
@@ -46,6 +48,19 @@ ScanSession::Results results(std::initializer_list<CategoryResult> list)
     }
     return made;
 }
+
+// A sidebar over a model of its own, shown at a column's size.
+struct ShownSidebar {
+    test::WindowFixture fixture;
+    AppModel& model = fixture.makeModel();
+    Sidebar sidebar{model, model.scanSession(), model.monitorFeed()};
+
+    ShownSidebar()
+    {
+        sidebar.resize(232, 900);
+        sidebar.show();
+    }
+};
 
 struct BadgeCase {
     const char* name;
@@ -183,11 +198,9 @@ TEST(Sidebar, ListsTheSectionsUpperCasedWithTheirRoutes)
 
 TEST(Sidebar, ClickingARowSelectsItsRoute)
 {
-    test::WindowFixture fixture;
-    AppModel& model = fixture.makeModel();
-    Sidebar sidebar(model, model.scanSession(), model.monitorFeed());
-    sidebar.resize(232, 900);
-    sidebar.show();
+    ShownSidebar shown;
+    AppModel& model = shown.model;
+    Sidebar& sidebar = shown.sidebar;
     EXPECT_TRUE(sidebar.row(Route::smartScan)->isSelected());
 
     QTest::mouseClick(sidebar.row(Route::maintenance), Qt::LeftButton);
@@ -213,6 +226,50 @@ TEST(Sidebar, ClickingARowSelectsItsRoute)
         EXPECT_EQ(bool(row->state().checked), route == Route::privacy);
         EXPECT_EQ(row->text(QAccessible::Name), title(route));
     }
+}
+
+// After Tab has brought the focus ring to a row, a click on another row
+// selects it and leaves that one row looking chosen: the ring goes with the
+// focus, and a click's focus shows none.
+TEST(Sidebar, AClickAfterTabsLeavesOneRowLookingChosen)
+{
+    ShownSidebar shown;
+    AppModel& model = shown.model;
+    Sidebar& sidebar = shown.sidebar;
+    QApplication::setActiveWindow(&sidebar);
+    test::waitFor([&] { return sidebar.isActiveWindow(); });
+    const auto ringShown = [](const SidebarRow* row) { return row->findChild<FocusRing*>()->isShown(); };
+    const auto looksChosen = [&] {
+        QList<Route> chosen;
+        for (Route route : Routes::allCases) {
+            const SidebarRow* row = sidebar.row(route);
+            if (row->isSelected() || ringShown(row)) {
+                chosen << route;
+            }
+        }
+        return chosen;
+    };
+
+    sidebar.row(Route::smartScan)->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    SidebarRow* tabbed = sidebar.row(Route::largeFiles);
+    ASSERT_EQ(QApplication::focusWidget(), tabbed);
+    ASSERT_TRUE(ringShown(tabbed));
+
+    SidebarRow* clicked = sidebar.row(Route::privacy);
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    test::WindowFixture::settle();
+    EXPECT_EQ(model.route(), Route::privacy);
+    EXPECT_EQ(looksChosen(), QList<Route>{Route::privacy});
+    EXPECT_EQ(QApplication::focusWidget(), clicked);
+    EXPECT_FALSE(ringShown(tabbed));
+
+    // Tab goes on from the clicked row, with the ring.
+    QTest::keyClick(clicked, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar.row(Route::shredder));
+    EXPECT_TRUE(ringShown(sidebar.row(Route::shredder)));
 }
 
 TEST(Sidebar, BadgesAndFooterFollowTheModel)

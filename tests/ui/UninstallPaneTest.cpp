@@ -167,6 +167,7 @@ TEST(UninstallPane, APackagedApplicationSaysThePackageManagerRemovesIt)
     ASSERT_TRUE(ApplicationsPresentation::isProtected(plan.app));
     p.pane.present(plan.app, plan, ApplicationsPresentation::isProtected(plan.app), false, false);
     ASSERT_NE(p.pane.actionBar(), nullptr);
+    EXPECT_EQ(p.pane.actionBar()->titleLabel()->text(), QStringLiteral("Nothing is removed here"));
     EXPECT_EQ(p.pane.actionBar()->detailLabel()->text(),
               QStringLiteral("Installed by a package; remove it with the package manager."));
     EXPECT_FALSE(p.pane.actionBar()->button()->isEnabled());
@@ -177,6 +178,7 @@ TEST(UninstallPane, APackagedApplicationSaysThePackageManagerRemovesIt)
     bundle.app = tool();
     bundle.app.isAppleSoftware = true;
     p.pane.present(bundle.app, bundle, ApplicationsPresentation::isProtected(bundle.app), false, false);
+    EXPECT_EQ(p.pane.actionBar()->titleLabel()->text(), QStringLiteral("Removes 2 MB"));
     EXPECT_EQ(p.pane.actionBar()->detailLabel()->text(),
               QStringLiteral("This is Apple system software and cannot be removed here."));
     EXPECT_EQ(p.pane.leftoversEmpty()->text(), QStringLiteral("This app keeps everything inside its own bundle."));

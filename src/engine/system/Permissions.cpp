@@ -3,6 +3,8 @@
 #include "platform/FullDiskAccessProbes.h"
 #include "platform/PathText.h"
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -24,19 +26,22 @@ bool canList(const QByteArray& path)
 
 bool hasFullDiskAccess()
 {
-    int existing = 0;
     for (const QString& probe : platform::fullDiskAccessProbes().get()) {
         const QByteArray path = platform::pathBytes(probe);
         struct stat st { };
         if (::stat(path.constData(), &st) != 0) {
-            continue;
+            // A folder that does not exist (a new home has no data folder
+            // yet) hides nothing; one that cannot even be looked at does.
+            if (errno == ENOENT || errno == ENOTDIR) {
+                continue;
+            }
+            return false;
         }
-        ++existing;
         if (!canList(path)) {
             return false;
         }
     }
-    return existing > 0;
+    return true;
 }
 
 } // namespace harborlite::Permissions

@@ -98,6 +98,8 @@ Bar bar(const UninstallPlan& plan, bool isProtected, bool isRemoving)
         made.detail = QCoreApplication::translate("UninstallPane", "The app and %1 support item(s).")
                           .arg(ReviewText::count(selectedSupportCount(plan)));
     } else if (plan.app.isManagedByPackageManager()) {
+        // The package manager owns its files: no figure of what would go.
+        made.title = QCoreApplication::translate("UninstallPane", "Nothing is removed here");
         made.detail = Uninstaller::packagedReason();
     } else {
         made.detail =

@@ -48,6 +48,8 @@ qint64 removalTotal(const UninstallPlan& plan);
 qsizetype selectedSupportCount(const UninstallPlan& plan);
 qint64 total(const QList<ScanItem>& items);
 
+// "Removes <total>" beside what goes; a package's application, which is
+// never removed here, says that nothing is.
 Bar bar(const UninstallPlan& plan, bool isProtected, bool isRemoving);
 
 // What the leftovers card says when the plan lists none: a bundle keeps

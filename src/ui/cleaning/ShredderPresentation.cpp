@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace harborlite::ShredderPresentation {
 
 QString barTitle(qsizetype targets, qint64 totalSize)
@@ -22,6 +24,41 @@ QString dialogTitle(qsizetype targets)
 QString destroyButtonTitle(qint64 totalSize)
 {
     return QCoreApplication::translate("ShredderView", "Shred %1").arg(Format::byteText(totalSize));
+}
+
+QString dialogMessage(const QList<ScanItem>& targets)
+{
+    QString message = QCoreApplication::translate("ShredderView",
+                                                  "The contents are overwritten with random data and then deleted. "
+                                                  "There is no way to recover them afterwards.");
+    const qsizetype links = std::count_if(targets.begin(), targets.end(), isLink);
+    if (links == 1) {
+        const auto link = std::find_if(targets.begin(), targets.end(), isLink);
+        message += QLatin1Char(' ')
+            + QCoreApplication::translate("ShredderView",
+                                          "\u201C%1\u201D is a link: only the link is removed, not what it points to.")
+                  .arg(link->displayName);
+    } else if (links > 1) {
+        message += QLatin1Char(' ')
+            + QCoreApplication::translate("ShredderView",
+                                          "%1 of these items are links: only the links are removed, not what they "
+                                          "point to.")
+                  .arg(ReviewText::count(links));
+    }
+    return message;
+}
+
+bool isLink(const ScanItem& target)
+{
+    return target.location().kind == platform::PlannedLocation::Kind::link;
+}
+
+std::optional<QString> linkNote(const ScanItem& target)
+{
+    if (!isLink(target)) {
+        return std::nullopt;
+    }
+    return QCoreApplication::translate("ShredderView", "A link: only the link is removed, not what it points to.");
 }
 
 Banner banner(const CleanupReport& report)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "engine/models/CleanupReport.h"
+#include "engine/models/ScanItem.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // The Shredder screen's texts, as plain values.
 namespace harborlite::ShredderPresentation {
@@ -13,6 +17,14 @@ QString barTitle(qsizetype targets, qint64 totalSize);
 QString dialogTitle(qsizetype targets);
 // "Shred <size>".
 QString destroyButtonTitle(qint64 totalSize);
+// The confirmation's warning, and, when targets are links, that only the
+// links go: a link is removed as itself, never what it points to.
+QString dialogMessage(const QList<ScanItem>& targets);
+
+// Whether the target was a link when it was added.
+bool isLink(const ScanItem& target);
+// The line a link's row adds under its folder; none for anything else.
+std::optional<QString> linkNote(const ScanItem& target);
 
 struct Banner {
     QString title;

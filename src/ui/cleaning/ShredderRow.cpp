@@ -1,6 +1,7 @@
 #include "ui/cleaning/ShredderRow.h"
 
 #include "shared/Formatting.h"
+#include "ui/cleaning/ShredderPresentation.h"
 #include "ui/components/PlainSymbolButton.h"
 #include "ui/components/RoleLabel.h"
 #include "ui/theme/TypeStyle.h"
@@ -46,6 +47,12 @@ ShredderRow::ShredderRow(const ScanItem& item, std::function<void()> remove, con
     origin->setToolTip(item.origin.value_or(QString()));
     texts->addWidget(name);
     texts->addWidget(origin);
+    if (const std::optional<QString> note = ShredderPresentation::linkNote(item)) {
+        linkNote_ = new RoleLabel(*note, Palette::warning(), TypeStyle::rowDetail());
+        linkNote_->setObjectName(QStringLiteral("linkNote"));
+        linkNote_->setWordWrap(true);
+        texts->addWidget(linkNote_);
+    }
     row->addLayout(texts, 1);
     row->addSpacing(8);
     row->addWidget(size_);

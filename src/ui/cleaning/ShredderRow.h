@@ -11,8 +11,8 @@ namespace harborlite {
 class PlainSymbolButton;
 class RoleLabel;
 
-// One target of the Shredder: its icon, name and folder, its size and a
-// button that takes it off the list.
+// One target of the Shredder: its icon, name and folder (and, for a link, that
+// only the link goes), its size and a button that takes it off the list.
 class ShredderRow : public InnerCard {
     Q_OBJECT
 
@@ -25,11 +25,14 @@ public:
 
     const ScanItem& item() const { return item_; }
     RoleLabel* sizeLabel() const { return size_; }
+    // The link's note; none for anything but a link.
+    RoleLabel* linkNote() const { return linkNote_; }
     PlainSymbolButton* removeButton() const { return remove_; }
 
 private:
     ScanItem item_;
     RoleLabel* size_;
+    RoleLabel* linkNote_ = nullptr;
     PlainSymbolButton* remove_;
 };
 

@@ -140,11 +140,9 @@ void ShredderView::confirmShred()
     for (const ScanItem& item : listed) {
         named.insert(item.id);
     }
-    confirmation_ = new ConfirmDialog(
-        ShredderPresentation::dialogTitle(listed.size()),
-        tr("The contents are overwritten with random data and then deleted. There is no way to recover them "
-           "afterwards."),
-        ShredderPresentation::destroyButtonTitle(targets_.totalSize()), tr("Cancel"), this);
+    confirmation_ =
+        new ConfirmDialog(ShredderPresentation::dialogTitle(listed.size()), ShredderPresentation::dialogMessage(listed),
+                          ShredderPresentation::destroyButtonTitle(targets_.totalSize()), tr("Cancel"), this);
     confirmation_->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmation_, &ConfirmDialog::confirmed, this, [this, named] { shred(named); });
     SheetOverlay::present(confirmation_, this);

@@ -22,7 +22,6 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
-    setWindowModality(Qt::WindowModal);
     setFixedWidth(kWidth);
     setSizeGripEnabled(false);
     title_->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "paint/Palette.h"
 #include "paint/Shapes.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
@@ -13,6 +14,28 @@ namespace {
 
 constexpr char kOverlayProperty[] = "harborliteSheetOverlay";
 
+// The events by which a control takes the user's input.
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 SheetOverlay* SheetOverlay::present(QDialog* dialog, QWidget* host)
@@ -22,6 +45,10 @@ SheetOverlay* SheetOverlay::present(QDialog* dialog, QWidget* host)
         return shown;
     }
     auto* overlay = new SheetOverlay(dialog, host->window());
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && focused->window() == overlay->window_) {
+        overlay->focusBefore_ = focused;
+    }
     overlay->place();
     overlay->show();
     overlay->raise();
@@ -47,8 +74,9 @@ SheetOverlay::SheetOverlay(QDialog* dialog, QWidget* window)
     // Inside the window, not a window of its own.
     dialog->setParent(this, Qt::Widget);
     dialog->setProperty(kOverlayProperty, QVariant::fromValue<QObject*>(this));
-    dialog->installEventFilter(this);
-    window_->installEventFilter(this);
+    // The window's events as well as the sheet's: what lies behind is kept
+    // from the user's input here, before it reaches any control.
+    QCoreApplication::instance()->installEventFilter(this);
     // A sheet goes with the screen that raised it.
     if (owner_ && owner_ != window_) {
         connect(owner_, &QObject::destroyed, this, [this] {
@@ -60,8 +88,8 @@ SheetOverlay::SheetOverlay(QDialog* dialog, QWidget* window)
 
 SheetOverlay::~SheetOverlay()
 {
+    QCoreApplication::instance()->removeEventFilter(this);
     if (dialog_ && owner_) {
-        dialog_->removeEventFilter(this);
         dialog_->setProperty(kOverlayProperty, QVariant());
         dialog_->hide();
         dialog_->setParent(owner_, Qt::Dialog);
@@ -82,25 +110,101 @@ void SheetOverlay::place()
 
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && event->type() == QEvent::Resize) {
+    const QEvent::Type type = event->type();
+    if (watched == window_ && type == QEvent::Resize) {
         place();
-    } else if (watched == dialog_) {
-        switch (event->type()) {
-        case QEvent::Hide:
-            // The dialog closed: the window comes back.
-            dialog_->removeEventFilter(this);
-            dialog_->setProperty(kOverlayProperty, QVariant());
-            hide();
-            deleteLater();
-            break;
-        case QEvent::LayoutRequest:
+    } else if (dialog_ && watched == dialog_) {
+        // Hidden with the window (closed to the tray, minimised) it stays open.
+        if (type == QEvent::Hide && dialog_->isHidden()) {
+            closed();
+        } else if (type == QEvent::LayoutRequest) {
             place();
-            break;
-        default:
-            break;
         }
+    } else if ((isInput(type) || type == QEvent::FocusIn) && isBehind(watched) && isFrontSheet()) {
+        if (type == QEvent::FocusIn) {
+            takeBackFocus();
+        }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool SheetOverlay::focusNextPrevChild(bool next)
+{
+    if (!dialog_ || !isVisible()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // Tab goes round the sheet; the window behind is out of its reach.
+    const QList<QWidget*> chain = tabChain();
+    if (chain.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at < 0) {
+        to = next ? 0 : chain.size() - 1;
+    } else {
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    }
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+QList<QWidget*> SheetOverlay::tabChain() const
+{
+    QList<QWidget*> chain;
+    for (QWidget* widget = dialog_->nextInFocusChain(); widget != nullptr && widget != dialog_;
+         widget = widget->nextInFocusChain()) {
+        if (dialog_->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && widget->focusProxy() == nullptr && widget->isVisible() && widget->isEnabled()) {
+            chain.append(widget);
+        }
+    }
+    return chain;
+}
+
+bool SheetOverlay::isFrontSheet() const
+{
+    if (!dialog_ || !isVisible()) {
+        return false;
+    }
+    const QObjectList& siblings = window_->children();
+    for (auto sibling = siblings.crbegin(); sibling != siblings.crend(); ++sibling) {
+        const auto* sheet = qobject_cast<const SheetOverlay*>(*sibling);
+        if (sheet != nullptr && sheet->isVisible()) {
+            return sheet == this;
+        }
+    }
+    return false;
+}
+
+bool SheetOverlay::isBehind(const QObject* object) const
+{
+    if (!object->isWidgetType()) {
+        return false;
+    }
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget->window() == window_ && widget != this && !isAncestorOf(widget);
+}
+
+void SheetOverlay::takeBackFocus()
+{
+    QWidget* last = dialog_->focusWidget();
+    QWidget* inside = last != nullptr && dialog_->isAncestorOf(last) ? last : dialog_.data();
+    inside->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetOverlay::closed()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    dialog_->setProperty(kOverlayProperty, QVariant());
+    // Given back before the veil goes, so Qt passes the sheet's focus on to
+    // nothing else.
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
+    hide();
+    deleteLater();
 }
 
 void SheetOverlay::paintEvent(QPaintEvent*)

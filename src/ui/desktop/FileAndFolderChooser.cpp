@@ -1,6 +1,10 @@
 #include "ui/desktop/FileAndFolderChooser.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace harborlite {
 
@@ -10,6 +14,14 @@ FileAndFolderChooser::FileAndFolderChooser(QWidget* parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
     setWindowModality(Qt::WindowModal);
+    // Return in the name field would choose what it names; a folder opens.
+    nameField_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    disconnect(nameField_, &QLineEdit::returnPressed, this, nullptr);
+    connect(nameField_, &QLineEdit::returnPressed, this, [this] {
+        if (!enterChosenFolder()) {
+            accept();
+        }
+    });
 }
 
 FileAndFolderChooser* FileAndFolderChooser::open(QWidget* parent, const QString& start,
@@ -40,6 +52,32 @@ void FileAndFolderChooser::accept()
     // QFileDialog would go into a chosen folder rather than return it.
     emit filesSelected(paths);
     QDialog::accept();
+}
+
+void FileAndFolderChooser::keyPressEvent(QKeyEvent* event)
+{
+    // A Return no control took (the focus on the folder menu, say) would
+    // press the chooser's button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && enterChosenFolder()) {
+        event->accept();
+        return;
+    }
+    QFileDialog::keyPressEvent(event);
+}
+
+bool FileAndFolderChooser::enterChosenFolder()
+{
+    const QStringList paths = selectedFiles();
+    if (paths.size() != 1 || !QFileInfo(paths.first()).isDir()) {
+        return false;
+    }
+    setDirectory(paths.first());
+    nameField_->clear();
+    // The name's completions belong to the folder just left.
+    if (QCompleter* completer = nameField_->completer()) {
+        completer->popup()->hide();
+    }
+    return true;
 }
 
 } // namespace harborlite

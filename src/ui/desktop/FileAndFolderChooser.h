@@ -4,12 +4,15 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace harborlite {
 
 // The file chooser for files and folders together, several at once (Qt's own
 // dialog picks one or the other, and no desktop's own dialog on Linux, the
-// portal's included, offers both at once). Choosing with folders selected
-// takes them instead of opening them; opening a folder is a double click.
+// portal's included, offers both at once). Return on one folder, typed or
+// selected, opens it, as a double click does; the chooser's button takes the
+// selection as it is, folders included.
 class FileAndFolderChooser : public QFileDialog {
     Q_OBJECT
 
@@ -25,6 +28,16 @@ public:
 
 public slots:
     void accept() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Shows the one folder typed or selected, a linked one too; false when
+    // what is chosen is not one folder.
+    bool enterChosenFolder();
+
+    QLineEdit* nameField_;
 };
 
 } // namespace harborlite

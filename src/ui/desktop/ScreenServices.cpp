@@ -1,10 +1,10 @@
 #include "ui/desktop/ScreenServices.h"
 
-#include "platform/FileManager.h"
 #include "platform/IconFiles.h"
 #include "shared/FileSystem.h"
 #include "ui/desktop/FileAndFolderChooser.h"
 #include "ui/desktop/FileIcons.h"
+#include "ui/desktop/FileManagerReveal.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -62,10 +62,11 @@ QImage loadIcon(const QString& iconName, int side)
 ScreenServices ScreenServices::real(platform::ToolTable tools)
 {
     auto icons = std::make_shared<FileIcons>();
+    auto reveals = std::make_shared<FileManagerReveal>(std::move(tools));
     // The choosers open where the user last chose something, else in the home.
     auto lastFolder = std::make_shared<QString>();
     return {
-        .reveal = [tools = std::move(tools)](const QStringList& paths) { platform::revealInFileManager(paths, tools); },
+        .reveal = [reveals](const QStringList& paths) { reveals->reveal(paths); },
         .iconForFile = [icons](const QString& path) { return icons->icon(path); },
         .whenIconsArrive =
             [icons](QObject* context, std::function<void(const QStringList&)> arrived) {
@@ -93,6 +94,10 @@ ScreenServices ScreenServices::real(platform::ToolTable tools)
             *lastFolder = chosen;
             return chosen;
         },
+        .whenRevealFails =
+            [reveals](QObject* context, std::function<void(const QStringList&)> failed) {
+                QObject::connect(reveals.get(), &FileManagerReveal::failed, context, std::move(failed));
+            },
     };
 }
 

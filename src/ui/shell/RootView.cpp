@@ -8,6 +8,7 @@
 #include "platform/XdgConfigHome.h"
 #include "ui/components/AuroraBackground.h"
 #include "ui/components/SheetOverlay.h"
+#include "ui/desktop/FileManagerReveal.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/monitor/TopStatsBar.h"
 #include "ui/shell/DetailScreen.h"
@@ -137,6 +138,14 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
             model_.systemTools().refreshPermissions();
         }
     });
+    // A reveal from any screen or the access card that found nothing to show
+    // the file with says so on the window's banner.
+    if (setup_.services.whenRevealFails) {
+        setup_.services.whenRevealFails(this, [this](const QStringList& paths) {
+            model_.setBanner(AppModel::Banner{QUuid::createUuid(), FileManagerReveal::failureTitle(paths),
+                                              FileManagerReveal::failureMessage(), true});
+        });
+    }
     refresh();
 }
 

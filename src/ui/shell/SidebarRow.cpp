@@ -67,7 +67,9 @@ SidebarRow::SidebarRow(Route route, QWidget* parent)
     setText(title(route));
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the focus as well, as in any list, so the ring of a row
+    // Tab reached never stays beside the row clicked next.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
 }

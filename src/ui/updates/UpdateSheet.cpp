@@ -210,7 +210,6 @@ UpdateSheet::UpdateSheet(UpdateChecker& updates, std::function<void()> onClose, 
 {
     setObjectName(QStringLiteral("updateSheet"));
     setWindowTitle(tr("Software Update"));
-    setWindowModality(Qt::WindowModal);
     setFixedWidth(kWidth);
     setSizeGripEnabled(false);
 
