@@ -1,19 +1,19 @@
 // The duplicates scan against `jdupes -r` on the same folder, driven by
 // bench/compare-peers.
 //
-//   duplicates_bench compare <folder> [rounds=5] [minimum size=1]
+//   duplicates_bench compare <folder> [rounds=5] [minimum size=1] [busy processes=0]
 //   duplicates_bench sets <folder> [minimum size=1]     one scan, its sets on stdout
 //
 // Both sides run as child processes, round by round with the order turning
 // each round (so a burst of load on a shared machine falls on both), one
-// warm-up round first: min/median/max seconds, peak resident memory and the
-// load average. Each side's peak on an empty folder is its start-up memory;
-// the peak above it is what the scan itself takes, the libraries the program
-// loads apart. jdupes considers every non-empty file, so the default minimum
-// size is 1 byte. The sets are compared after jdupes' are held to what our
-// scan looks at (no hidden entries, nothing below a pruned folder or a
-// package), each set as its distinct files (device and inode), so hard links
-// of one file count once.
+// warm-up round first: min/median/max wall and CPU seconds (user and system,
+// all threads), each round's ratio, peak resident memory and the load
+// average. With busy processes, that many processes spin on the processors
+// from before the warm-up to the end, as other programs on a desktop would. Each side's peak on an empty folder is its
+// start-up memory; the peak above it is what the scan itself takes, the libraries the program loads apart. jdupes
+// considers every non-empty file, so the default minimum size is 1 byte. The sets are compared after jdupes' are held
+// to what our scan looks at (no hidden entries, nothing below a pruned folder or a package), each set as its distinct
+// files (device and inode), so hard links of one file count once.
 #include "engine/scanners/ContentWalk.h"
 #include "engine/scanners/DuplicatesScanner.h"
 #include "platform/PathText.h"
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -49,6 +50,7 @@ using Sets = std::set<std::vector<Inode>>;
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKiB = 0;
     bool ok = false;
 };
@@ -76,6 +78,8 @@ Run runProgram(const std::vector<std::string>& arguments, const std::string& out
     struct rusage usage { };
     ::wait4(child, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakKiB = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
@@ -220,6 +224,7 @@ struct Side {
     std::size_t folderAt;
     std::string output;
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
     long peakKiB = 0;
     // Peak resident memory of a scan of an empty folder: what the program
     // holds before it scans anything (for ours, Qt and the libraries it loads).
@@ -227,7 +232,46 @@ struct Side {
     bool ok = true;
 };
 
-int compare(const std::string& self, const std::string& folder, int rounds, long long minimumSize)
+// Processes that keep a processor busy each until they are killed.
+std::vector<pid_t> startBusy(int count)
+{
+    std::vector<pid_t> busy;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            volatile unsigned long spin = 0;
+            while (true) {
+                spin = spin + 1;
+            }
+        }
+        if (child > 0) {
+            busy.push_back(child);
+        }
+    }
+    return busy;
+}
+
+void stopBusy(const std::vector<pid_t>& busy)
+{
+    for (const pid_t child : busy) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
+// Each round's ratio of ours to theirs, and the ratio of the medians.
+void printRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < ours.size(); ++r) {
+        ratios.push_back(ours[r] / theirs[r]);
+    }
+    const bench::Stats ratio = bench::stats(ratios);
+    std::printf("ours / jdupes %s: median of medians %.2fx (rounds: min %.3fx median %.3fx max %.3fx)\n", what,
+                bench::stats(ours).median / bench::stats(theirs).median, ratio.min, ratio.median, ratio.max);
+}
+
+int compare(const std::string& self, const std::string& folder, int rounds, long long minimumSize, int busyCount)
 {
     const std::string scratch = "/tmp/harborlite-duplicates-" + std::to_string(::getpid());
     std::vector<Side> sides = {
@@ -240,8 +284,10 @@ int compare(const std::string& self, const std::string& folder, int rounds, long
         side.startKiB = runProgram(side.on(empty), "/dev/null").peakKiB;
     }
     ::rmdir(empty.c_str());
-    std::printf("\n== duplicates in %s: %d rounds after one warm-up, interleaved, minimum size %lld bytes\n",
-                folder.c_str(), rounds, minimumSize);
+    std::printf("\n== duplicates in %s: %d rounds after one warm-up, interleaved, minimum size %lld bytes, "
+                "%d busy processes\n",
+                folder.c_str(), rounds, minimumSize, busyCount);
+    const std::vector<pid_t> busy = startBusy(busyCount);
     for (Side& side : sides) {
         side.ok = runProgram(side.arguments, side.output).ok;
     }
@@ -255,10 +301,12 @@ int compare(const std::string& self, const std::string& folder, int rounds, long
             }
             const Run run = runProgram(side.arguments, side.output);
             side.seconds.push_back(run.seconds);
+            side.cpuSeconds.push_back(run.cpuSeconds);
             side.peakKiB = std::max(side.peakKiB, run.peakKiB);
             side.ok = run.ok;
         }
     }
+    stopBusy(busy);
     const bench::Stats load = bench::stats(loads);
     std::printf("load average (1 min) at each round: min %.2f median %.2f max %.2f on %ld processors\n", load.min,
                 load.median, load.max, ::sysconf(_SC_NPROCESSORS_ONLN));
@@ -268,19 +316,18 @@ int compare(const std::string& self, const std::string& folder, int rounds, long
             continue;
         }
         const bench::Stats t = bench::stats(side.seconds);
-        std::printf("%-10s min %8.3f s  median %8.3f s  max %8.3f s  peak %8.1f MiB  at start-up %6.1f MiB\n",
-                    side.label, t.min, t.median, t.max, double(side.peakKiB) / 1024.0, double(side.startKiB) / 1024.0);
+        const bench::Stats cpu = bench::stats(side.cpuSeconds);
+        std::printf(
+            "%-10s wall min %7.3f s  median %7.3f s  max %7.3f s; CPU min %7.3f s  median %7.3f s  max %7.3f s; "
+            "peak %7.1f MiB, at start-up %6.1f MiB\n",
+            side.label, t.min, t.median, t.max, cpu.min, cpu.median, cpu.max, double(side.peakKiB) / 1024.0,
+            double(side.startKiB) / 1024.0);
     }
     if (sides[0].ok && sides[1].ok && sides[0].seconds.size() == sides[1].seconds.size()) {
-        std::vector<double> ratios;
-        for (std::size_t r = 0; r < sides[0].seconds.size(); ++r) {
-            ratios.push_back(sides[0].seconds[r] / sides[1].seconds[r]);
-        }
-        const bench::Stats ratio = bench::stats(ratios);
-        std::printf("ours / jdupes wall time: median of medians %.2fx (rounds: min %.2fx median %.2fx max %.2fx); "
-                    "peak memory %.2fx\n",
-                    bench::stats(sides[0].seconds).median / bench::stats(sides[1].seconds).median, ratio.min,
-                    ratio.median, ratio.max, double(sides[0].peakKiB) / double(std::max(sides[1].peakKiB, 1L)));
+        printRatio("wall time", sides[0].seconds, sides[1].seconds);
+        printRatio("CPU time", sides[0].cpuSeconds, sides[1].cpuSeconds);
+        std::printf("ours / jdupes peak memory %.2fx\n",
+                    double(sides[0].peakKiB) / double(std::max(sides[1].peakKiB, 1L)));
         const auto scanKiB = [](const Side& side) { return std::max(side.peakKiB - side.startKiB, 1L); };
         std::printf("memory the scan itself takes (peak above start-up): ours %.1f MiB, jdupes %.1f MiB, %.2fx\n",
                     double(scanKiB(sides[0])) / 1024.0, double(scanKiB(sides[1])) / 1024.0,
@@ -323,10 +370,11 @@ int main(int argc, char** argv)
         while (folder.size() > 1 && folder.back() == '/') {
             folder.pop_back();
         }
-        return compare(self, folder, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5,
-                       argc > 4 ? std::atoll(argv[4]) : 1);
+        return compare(self, folder, argc > 3 ? std::max(1, std::atoi(argv[3])) : 5, argc > 4 ? std::atoll(argv[4]) : 1,
+                       argc > 5 ? std::max(0, std::atoi(argv[5])) : 0);
     }
-    std::fprintf(stderr, "usage: %s compare <folder> [rounds] [minimum size] | sets <folder> [minimum size]\n",
+    std::fprintf(stderr,
+                 "usage: %s compare <folder> [rounds] [minimum size] [busy processes] | sets <folder> [minimum size]\n",
                  argv[0]);
     return 2;
 }

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -504,4 +505,78 @@ TEST_F(DuplicatesScannerTest, FindsACopyDeeperThanPathMax)
     EXPECT_EQ(result.groups[0].title, "original.bin");
     ASSERT_EQ(result.groups[0].items.size(), 1);
     EXPECT_EQ(result.groups[0].items[0].url, copy);
+}
+
+// A copy rewritten after its last read is no copy any more. Files no larger
+// than one signature block are read once, for their signature, so only the
+// last look before the sets are made can see it: by its path, and through its
+// folders when the path is longer than PATH_MAX.
+TEST_F(DuplicatesScannerTest, ACopyRewrittenAfterItsLastReadIsNoCopy)
+{
+    constexpr qint64 size = 10000;
+    constexpr int depth = PATH_MAX / 2 + 50;
+    // The deepest folder of the chain, opened step by step.
+    const auto deepFolder = [&](const QString& root) {
+        int folder = ::open(QFile::encodeName(tree.path(root + "/Documents/deep")).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < depth && folder >= 0; ++i) {
+            const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = next;
+        }
+        return folder;
+    };
+    struct Case {
+        const char* home;
+        const char* copy; // below the home; the deep chain's file when empty
+    };
+    const QList<Case> cases = {{"beside", "Documents/copy.bin"}, {"deeper than PATH_MAX", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home);
+        const QString root = c.home;
+        platform::Seam<QString>::Override caseHome{platform::homeFolder(), tree.path(root)};
+        tree.file(root + "/Downloads/original.bin", size);
+        tree.setTimes(root + "/Downloads/original.bin", daysAgo(40));
+        const bool deep = QString(c.copy).isEmpty();
+        if (deep) {
+            tree.deepChain(root + "/Documents/deep", depth, size);
+            const int folder = deepFolder(root);
+            ASSERT_GE(folder, 0);
+            const timespec times[2] = {{daysAgo(30).toSecsSinceEpoch(), 0}, {daysAgo(30).toSecsSinceEpoch(), 0}};
+            EXPECT_EQ(::utimensat(folder, "f", times, AT_SYMLINK_NOFOLLOW), 0);
+            ::close(folder);
+        } else {
+            tree.file(root + "/" + c.copy, size);
+            tree.setTimes(root + "/" + c.copy, daysAgo(30));
+        }
+        // The other bytes of the same size, in place: a new date, the same inode.
+        const auto rewrite = [&] {
+            const QByteArray bytes(size, 'y');
+            const int folder = deep ? deepFolder(root) : AT_FDCWD;
+            const QByteArray name = deep ? QByteArray("f") : QFile::encodeName(tree.path(root + "/" + c.copy));
+            const int out = ::openat(folder, name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (deep) {
+                ::close(folder);
+            }
+            ASSERT_GE(out, 0);
+            EXPECT_EQ(::write(out, bytes.constData(), size_t(bytes.size())), bytes.size());
+            ::close(out);
+        };
+
+        ProgressRecorder recorder;
+        ASSERT_EQ(scan(1000, recorder).groups.size(), 1);
+
+        bool rewritten = false;
+        const CategoryResult result = DuplicatesScanner(1000).scan(
+            [&](const ScanProgress& p) {
+                if (p.message.startsWith("Verifying") && !rewritten) {
+                    rewritten = true;
+                    rewrite();
+                }
+            },
+            [] { return false; });
+
+        EXPECT_TRUE(rewritten);
+        EXPECT_TRUE(result.groups.isEmpty());
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -195,12 +196,13 @@ TEST_F(UninstallerTest, AMissingRightIsRetriedAsAdministratorOnThePlannedBundleO
     const QString command = "cd -P -- '" + tree.path("Applications") + "' && [ \"$(" + table.stat
         + " -c %d:%i -- .)\" = '" + identity(planned.parentIdentity) + "' ] && [ \"$(" + table.stat
         + " -c %d:%i -- './My \"Foo\" $(touch pwned) '\\''x'\\''.app')\" = '" + identity(planned.identity) + "' ] && "
-        + table.rm + " -rf -- './My \"Foo\" $(touch pwned) '\\''x'\\''.app'";
+        + table.rm + " -rf --one-file-system -- './My \"Foo\" $(touch pwned) '\\''x'\\''.app'";
 
     prompt(126);
     const CleanupReport cancelled = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::trash);
     EXPECT_EQ(cancelled.failures.size(), 1);
     EXPECT_EQ(cancelled.removed, 0);
+    EXPECT_TRUE(cancelled.removedPermanentlyAsAdministrator.isEmpty());
     EXPECT_EQ(administratorCommands(), QStringList{command});
     EXPECT_TRUE(FS::exists(plan.app.url));
 
@@ -209,6 +211,8 @@ TEST_F(UninstallerTest, AMissingRightIsRetriedAsAdministratorOnThePlannedBundleO
     EXPECT_TRUE(retried.failures.isEmpty());
     EXPECT_EQ(retried.removed, 1);
     EXPECT_EQ(retried.reclaimed, 123456);
+    // Counted as removed, though in Trash mode: the report says it is gone for good.
+    EXPECT_EQ(retried.removedPermanentlyAsAdministrator, QStringList{plan.app.url});
     EXPECT_EQ(administratorCommands(), (QStringList{command, command, table.pkgutil + " --forget com.example.foo"}));
     EXPECT_FALSE(FS::exists(plan.app.url));
     EXPECT_TRUE(FS::exists(tree.path("Applications")));
@@ -257,6 +261,48 @@ TEST_F(UninstallerTest, TheAdministratorRetryRemovesNothingThatChangedSinceThePl
         EXPECT_TRUE(FS::exists(tree.path("Applications/Foo.app/Contents/Info")));
         EXPECT_TRUE(FS::exists(tree.path("Applications-aside")));
     }
+}
+
+// A volume mounted inside the bundle is another file system, which the
+// administrator's rm never enters, as the removal engine never does. The
+// prompt here runs the command in a mount namespace of its own, with a small
+// file system mounted on the bundle's "Volume" folder, and lists what is left
+// on it once the command has run.
+TEST_F(UninstallerTest, TheAdministratorRetryNeverEntersAnotherVolume)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("true")});
+    if (!probe.waitForFinished() || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    const QString inside = tree.file("Applications/Foo.app/Contents/Info", 4000);
+    const QString volume = tree.folder("Applications/Foo.app/Volume");
+    table.pkexec = test::writeFakeTool(tree.root(), QStringLiteral("pkexec-mounting"),
+                                       "printf '%s\\n' \"$7\" >> \"$0.log\"\n"
+                                       "shift\n"
+                                       "exec unshare --map-root-user --mount sh -c '\n"
+                                       "  volume=$1; left=$2; shift 2\n"
+                                       "  mount -t tmpfs volume \"$volume\" || exit 99\n"
+                                       "  echo film > \"$volume/clip.mov\"\n"
+                                       "  \"$@\"; status=$?\n"
+                                       "  ls -A \"$volume\" > \"$left\"\n"
+                                       "  exit \"$status\"' sh \"$(cat \"$0.volume\")\" \"$0.left\" \"$@\"\n");
+    tree.file("pkexec-mounting.volume", volume.toUtf8());
+    const UninstallPlan plan = uninstaller().plan(fooApp());
+
+    const CleanupReport report = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::trash);
+
+    ASSERT_EQ(administratorCommands().size(), 1);
+    EXPECT_TRUE(administratorCommands().first().contains(QStringLiteral(" -rf --one-file-system -- ")));
+    QFile left(table.pkexec + QStringLiteral(".left"));
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray("clip.mov\n"));
+    EXPECT_FALSE(FS::exists(inside));
+    // The bundle could not go as a whole: its failure stays, nothing is counted.
+    EXPECT_EQ(report.failures.size(), 1);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_TRUE(report.removedPermanentlyAsAdministrator.isEmpty());
 }
 
 // The reason names the item, so its words never decide: only the error does.

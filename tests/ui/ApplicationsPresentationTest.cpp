@@ -220,4 +220,13 @@ TEST(UninstallPresentation, Banners)
                                              "1.5 MB reclaimed from 3 item(s). 2 item(s) were protected.", true}));
     EXPECT_EQ(UninstallPresentation::banner("Tool", CleanupReport{}).message,
               QStringLiteral("0 KB reclaimed from 0 item(s)."));
+    // Whatever the mode, an administrator's command deleted the application for good.
+    CleanupReport retried;
+    retried.reclaimed = 1500000;
+    retried.removed = 1;
+    retried.removedPermanentlyAsAdministrator = {"/opt/Tool.app"};
+    EXPECT_EQ(
+        UninstallPresentation::banner("Tool", retried),
+        (UninstallPresentation::Banner{
+            "Tool removed", "1.5 MB reclaimed from 1 item(s). Tool was removed permanently as administrator.", false}));
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace harborlite {
 
@@ -19,6 +20,10 @@ struct CleanupReport {
     int removed = 0;
     QList<Failure> failures;
     double duration = 0;
+    // What an administrator's command deleted for good, whatever the run's
+    // mode: counted in `removed`, but neither in the Trash nor shredded.
+    // Initialised here so that reports listed field by field may leave it out.
+    QStringList removedPermanentlyAsAdministrator = {};
 };
 
 } // namespace harborlite

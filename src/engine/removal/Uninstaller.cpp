@@ -80,8 +80,10 @@ QList<platform::PlannedLocation> selectedLocations(const UninstallPlan& plan)
 // The administrator's removal of the planned bundle and nothing else: root
 // follows every link, so the command enters the bundle's real folder as
 // planned, checks that it and the bundle are still the ones planned (device
-// and inode), and only then removes the bundle by its name there. Every value
-// is quoted; a way or an entry changed since the plan stops it before rm.
+// and inode), and only then removes the bundle by its name there, never
+// entering another volume mounted inside it, as the removal engine never
+// does. Every value is quoted; a way or an entry changed since the plan stops
+// it before rm.
 std::optional<QString> administratorRemoval(const platform::PlannedLocation& bundle, const platform::ToolTable& tools)
 {
     if (!bundle.hasParent() || bundle.kind == platform::PlannedLocation::Kind::none) {
@@ -95,7 +97,7 @@ std::optional<QString> administratorRemoval(const platform::PlannedLocation& bun
     return QStringLiteral("cd -P -- ") + ShellQuoting::quoted(bundle.parent) + QStringLiteral(" && [ \"$(") + stat
         + QStringLiteral(".)\" = ") + identity(bundle.parentIdentity) + QStringLiteral(" ] && [ \"$(") + stat + entry
         + QStringLiteral(")\" = ") + identity(bundle.identity) + QStringLiteral(" ] && ") + ShellQuoting::word(tools.rm)
-        + QStringLiteral(" -rf -- ") + entry;
+        + QStringLiteral(" -rf --one-file-system -- ") + entry;
 }
 
 // A failure caused by a missing right, whatever its text says.
@@ -264,6 +266,7 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
             report.failures.removeIf(isBundle);
             report.reclaimed += plan.app.size;
             report.removed += 1;
+            report.removedPermanentlyAsAdministrator << plan.app.url;
         }
     }
 

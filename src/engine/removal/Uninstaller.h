@@ -46,7 +46,10 @@ public:
     // The administrator's command acts on the planned bundle only: it enters
     // the bundle's real folder as planned ("cd -P"), checks that folder's and
     // the bundle's device and inode against the plan, then removes
-    // "./<name>"; a bundle never planned is not retried. A Flatpak application is removed by
+    // "./<name>" without entering another volume mounted inside it; a bundle
+    // never planned is not retried. What it removed is deleted for good in
+    // every mode, and the report says so (removedPermanentlyAsAdministrator).
+    // A Flatpak application is removed by
     // "flatpak uninstall --noninteractive --user|--system <id>" first, and
     // its selected leftovers only once that succeeded. A Debian package's
     // application is never removed: the report holds one failure for it.

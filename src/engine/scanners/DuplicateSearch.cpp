@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
@@ -78,6 +79,20 @@ std::vector<std::vector<DuplicateCandidate*>> regroup(const std::vector<std::vec
         }
     }
     return result;
+}
+
+// The file's own status (a link is not followed), by its path in one call
+// when that fits PATH_MAX; only a deeper one is looked at through `chain`,
+// whose folders each take a descriptor from the table all the search's
+// threads share.
+bool lookAt(const IndexedFile& entry, FolderChain& chain, struct stat& st)
+{
+    const std::string path = FS::FolderTree::path(*entry.folder, entry.nameView());
+    if (path.size() < PATH_MAX) {
+        return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    const int folder = chain.open(FS::FolderTree::path(*entry.folder));
+    return folder >= 0 && ::fstatat(folder, entry.name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
@@ -387,8 +402,8 @@ std::vector<DuplicateSearch::Group> DuplicateSearch::compareContents(std::vector
 // (equal dates keep the order found) and kept; none when fewer than two
 // are left. A file gone or changed meanwhile leaves its set: keeping a
 // copy that is no longer there would have the others removed with
-// nothing kept. Each member is looked at in its folder, reached through
-// `chain` as when it was read, so no path has to fit PATH_MAX.
+// nothing kept. A member deeper than PATH_MAX is looked at in its folder,
+// reached through `chain` as when it was read.
 std::optional<DuplicateSearch::CopySet> DuplicateSearch::checkedSet(Group members, FolderChain& chain) const
 {
     // The order a walk in name order would have met them.
@@ -398,18 +413,16 @@ std::optional<DuplicateSearch::CopySet> DuplicateSearch::checkedSet(Group member
     std::vector<std::pair<const IndexedFile*, qint64>> blocks;
     for (const DuplicateCandidate* file : members) {
         const IndexedFile& entry = *file->entry;
-        const Root& root = roots_[entry.folder->root];
-        QString path = FS::join(FS::path(root.named),
-                                platform::pathText(FS::FolderTree::relativePath(*entry.folder, entry.nameView())));
         // Still the file indexed, as it was then: one replaced or changed
         // since (before, while or after it was read) is no copy.
         struct stat st { };
-        const int folder = chain.open(FS::FolderTree::path(*entry.folder));
-        if (folder < 0 || ::fstatat(folder, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || st.st_dev != entry.device || st.st_ino != entry.inode || st.st_size != entry.size
-            || IndexedFile::nanoseconds(st.st_mtim) != entry.modifiedNs) {
+        if (!lookAt(entry, chain, st) || !S_ISREG(st.st_mode) || st.st_dev != entry.device || st.st_ino != entry.inode
+            || st.st_size != entry.size || IndexedFile::nanoseconds(st.st_mtim) != entry.modifiedNs) {
             continue;
         }
+        const Root& root = roots_[entry.folder->root];
+        QString path = FS::join(FS::path(root.named),
+                                platform::pathText(FS::FolderTree::relativePath(*entry.folder, entry.nameView())));
         set.members.push_back({std::move(path), qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000});
         blocks.emplace_back(&entry, qint64(st.st_blocks) * 512);
     }

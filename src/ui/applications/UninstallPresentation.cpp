@@ -142,6 +142,11 @@ Banner banner(const QString& appName, const CleanupReport& report)
             + QCoreApplication::translate("UninstallPane", "%1 item(s) were protected.")
                   .arg(ReviewText::count(failures));
     }
+    // Whatever the mode asked for, the administrator's command deleted it.
+    if (!report.removedPermanentlyAsAdministrator.isEmpty()) {
+        made.message += QLatin1Char(' ')
+            + QCoreApplication::translate("UninstallPane", "%1 was removed permanently as administrator.").arg(appName);
+    }
     made.isError = failures > 0;
     return made;
 }

@@ -68,8 +68,10 @@ struct Banner {
     bool operator==(const Banner&) const = default;
 };
 
-// "<name> removed" or "Removed with skips", "<bytes> reclaimed from <n> item(s)."
-// and, with failures, " <k> item(s) were protected.".
+// "<name> removed" or "Removed with skips", "<bytes> reclaimed from <n> item(s).",
+// with failures " <k> item(s) were protected." and, when an administrator's
+// command removed the application, " <name> was removed permanently as
+// administrator.".
 Banner banner(const QString& appName, const CleanupReport& report);
 
 } // namespace harborlite::UninstallPresentation
