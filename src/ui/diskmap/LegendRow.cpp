@@ -31,7 +31,9 @@ LegendRow::LegendRow(RuvozEzazPresentation::LegendEntry entry, bool isSelected, 
     setAccessibleName(entry_.label + QStringLiteral(", ") + Format::byteText(entry_.bytes));
     if (entry_.isBrowsable()) {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        // A click takes the focus as well, as in any list, so the ring of a
+        // row Tab reached never stays beside the row clicked next.
+        setFocusPolicy(Qt::StrongFocus);
     }
 }
 
