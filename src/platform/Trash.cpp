@@ -198,20 +198,12 @@ FileDescriptor openCanFolder(int can, const char* name)
     return fd;
 }
 
-// The info file's text: where the item was and when it was moved.
-QByteArray infoText(const QString& originalPath)
-{
-    return "[Trash Info]\nPath=" + encoded(originalPath).toPercentEncoding("/")
-        + "\nDeletionDate=" + now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
-}
-
 // Moves the item `name` of the open folder `parent` into the trash can's
-// `files`, writing `originalPath` into its info file; what moves must be
+// `files`, writing `content` into its info file; what moves must be
 // `expected`.
 MoveResult moveInto(const QString& item, int parent, const QByteArray& name, int files, int info,
-                    const QString& trashCan, const QString& originalPath, const FileIdentity& expected)
+                    const QString& trashCan, const QByteArray& content, const FileIdentity& expected)
 {
-    const QByteArray content = infoText(originalPath);
     constexpr int attempts = 10000;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         const QByteArray candidate = candidateName(name, attempt);
@@ -418,8 +410,21 @@ MoveResult Mover::move(const QString& location, int parentFolder, const QString&
         const QString planned = isBelow(item, top) ? item : real;
         original = planned.mid(top == QLatin1String("/") ? 1 : top.size() + 1);
     }
+    const QByteArray content =
+        "[Trash Info]\nPath=" + encoded(original).toPercentEncoding("/") + "\nDeletionDate=" + deletionDate() + '\n';
     return moveInto(item, parentFolder, encoded(name), trashCan->files.get(), trashCan->info.get(), trashCan->path,
-                    original, expected);
+                    content, expected);
+}
+
+QByteArray Mover::deletionDate()
+{
+    const QDateTime moment = now();
+    const qint64 second = moment.toSecsSinceEpoch();
+    if (second != dateSecond_) {
+        dateSecond_ = second;
+        dateText_ = moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    }
+    return dateText_;
 }
 
 std::optional<QString> Mover::infoFileOf(const QString& location) const

@@ -84,7 +84,12 @@ private:
     const Can* can(const QString& top, const QString& item, MoveResult& refusal);
     QString topOf(const QString& realFolder);
 
+    // The info file's deletion date, written again only when the second changes.
+    QByteArray deletionDate();
+
     QStringList mountPoints_;
+    qint64 dateSecond_ = -1;
+    QByteArray dateText_;
     QString homeTrash_;
     QString homeTop_;
     std::map<QString, Can> cans_; // by the mount point they serve

@@ -415,6 +415,19 @@ bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalM
     return false;
 }
 
+// Whether the location has a ".." step.
+bool hasParentStep(const QString& location)
+{
+    const QLatin1String dots("..");
+    for (qsizetype at = location.indexOf(dots); at >= 0; at = location.indexOf(dots, at + 1)) {
+        if ((at == 0 || location.at(at - 1) == QLatin1Char('/'))
+            && (at + 2 == location.size() || location.at(at + 2) == QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Opens the planned entry of the open folder once, never following it: a
 // folder as a folder (anything else at its name fails with ENOTDIR), anything
 // else as itself (a link as the link).
@@ -432,8 +445,14 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
     const platform::PlannedWay way;
-    // The trash cans are found and opened once for the run.
+    // Read once for the run: the mount table, the home, the user folders, the
+    // trash cans; each folder's way is resolved once for all its items.
+    SafetyGuard::Session guard;
     platform::Trash::Mover trash;
+    // The folder of the items in hand, opened and checked for the first of them.
+    FileDescriptor folder;
+    QString folderPath;
+    platform::FileIdentity folderIdentity;
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
         const PlannedLocation& planned = locations[i];
@@ -445,10 +464,10 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             report.failures.append({location, problem.reason, problem.error});
         };
         // Both where the user saw the item and where it really was must pass.
-        const SafetyGuard::Context context = SafetyGuard::context();
-        SafetyGuard::Verdict verdict = SafetyGuard::verdict(location, userSelected, context);
+        const bool isLink = planned.kind == PlannedLocation::Kind::link;
+        SafetyGuard::Verdict verdict = guard.verdict(location, userSelected, isLink);
         if (verdict.allowed && planned.hasParent()) {
-            verdict = SafetyGuard::verdict(planned.resolved(), userSelected, context);
+            verdict = guard.verdict(planned.resolved(), userSelected, isLink);
         }
         if (!verdict.allowed) {
             fail({verdict.message});
@@ -456,7 +475,7 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         }
         // The guard judges where ".." leads; a list of selected items has no
         // business naming one by a detour, so such a location is refused too.
-        if (location.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+        if (hasParentStep(location)) {
             fail({QCoreApplication::translate("Remover", "Path contains a parent traversal.")});
             continue;
         }
@@ -472,21 +491,27 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             continue;
         }
         // The planned folder is opened on its real path without following
-        // links and must still be that folder; the item is opened in it once,
-        // and what that descriptor holds is compared with the plan and acted on.
-        const platform::PlannedWay::Parent parent = way.openParent(planned);
-        if (parent.changed()) {
-            fail(changed());
-            continue;
-        }
-        if (!parent.folder.isOpen()) {
-            // Gone already (removed earlier in this list, say): nothing to do.
-            if (parent.error != ENOENT && parent.error != ENOTDIR) {
-                fail(couldNotRemove(name, parent.error));
+        // links and must still be that folder; the items of one folder share
+        // it while they follow one another. The item is opened in it once, and
+        // what that descriptor holds is compared with the plan and acted on.
+        if (!folder.isOpen() || planned.parent != folderPath || planned.parentIdentity != folderIdentity) {
+            platform::PlannedWay::Parent parent = way.openParent(planned);
+            if (parent.changed()) {
+                fail(changed());
+                continue;
             }
-            continue;
+            if (!parent.folder.isOpen()) {
+                // Gone already (removed earlier in this list, say): nothing to do.
+                if (parent.error != ENOENT && parent.error != ENOTDIR) {
+                    fail(couldNotRemove(name, parent.error));
+                }
+                continue;
+            }
+            folder = std::move(parent.folder);
+            folderPath = planned.parent;
+            folderIdentity = planned.parentIdentity;
         }
-        const FileDescriptor item = openItem(parent.folder.get(), parent.name, planned.kind);
+        const FileDescriptor item = openItem(folder.get(), name, planned.kind);
         struct stat st { };
         if (!item.isOpen() || ::fstat(item.get(), &st) != 0) {
             const int error = errno;
@@ -509,9 +534,9 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         case Mode::trash:
             // Moving an item out of the Trash into the Trash again would free nothing.
             if (trash.isInsideTrash(location)) {
-                failure = removeItem(parent.folder.get(), parent.name, item.get(), st, false, writer_, size);
-            } else if (const platform::Trash::MoveResult moved = trash.move(
-                           location, parent.folder.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
+                failure = removeItem(folder.get(), name, item.get(), st, false, writer_, size);
+            } else if (const platform::Trash::MoveResult moved =
+                           trash.move(location, folder.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
                        moved.failure) {
                 failure = moved.changed ? changed() : Problem{*moved.failure, moved.error};
             } else {
@@ -519,10 +544,10 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             }
             break;
         case Mode::permanent:
-            failure = removeItem(parent.folder.get(), parent.name, item.get(), st, false, writer_, size);
+            failure = removeItem(folder.get(), name, item.get(), st, false, writer_, size);
             break;
         case Mode::shred:
-            failure = removeItem(parent.folder.get(), parent.name, item.get(), st, true, writer_, size);
+            failure = removeItem(folder.get(), name, item.get(), st, true, writer_, size);
             break;
         }
         if (failure) {
