@@ -3,8 +3,12 @@
 #include "platform/PathText.h"
 #include "platform/PlannedWay.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace harborlite::platform {
 
@@ -54,10 +58,82 @@ PlannedLocation PlannedLocation::unplanned(const QString& shown)
     return location;
 }
 
+namespace {
+
+// The kernel gives up with ELOOP after this many symbolic links in one path.
+constexpr int maxLinks = 40;
+
+FileDescriptor openStep(int folder, const char* name)
+{
+    return FileDescriptor(::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// realpath() for a location too long to hand the kernel at once: walked from
+// "/" one step at a time through descriptors, each link read and its target
+// put in its place, ".." going back where the walk really is.
+std::optional<QString> realPathStepByStep(const QString& location)
+{
+    QStringList pending = location.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    std::reverse(pending.begin(), pending.end());
+    FileDescriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QString current = QStringLiteral("/");
+    int links = 0;
+    while (folder.isOpen() && !pending.isEmpty()) {
+        const QString part = pending.takeLast();
+        if (part == QLatin1String(".")) {
+            continue;
+        }
+        if (part == QLatin1String("..")) {
+            folder = openStep(folder.get(), "..");
+            current = parentPath(current);
+            continue;
+        }
+        const QByteArray name = pathBytes(part);
+        struct stat st { };
+        if (::fstatat(folder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return std::nullopt;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            QByteArray target(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+            const ssize_t length =
+                ::readlinkat(folder.get(), name.constData(), target.data(), std::size_t(target.size()));
+            if (++links > maxLinks || length <= 0 || length >= target.size()) {
+                return std::nullopt;
+            }
+            target.truncate(qsizetype(length));
+            QStringList steps = pathText(target).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            std::reverse(steps.begin(), steps.end());
+            pending.append(steps);
+            if (target.startsWith('/')) {
+                folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                current = QStringLiteral("/");
+            }
+            continue;
+        }
+        if (!pending.isEmpty()) {
+            if (!S_ISDIR(st.st_mode)) {
+                return std::nullopt;
+            }
+            folder = openStep(folder.get(), name.constData());
+        }
+        current = join(current, part);
+    }
+    if (!folder.isOpen()) {
+        return std::nullopt;
+    }
+    return current;
+}
+
+} // namespace
+
 std::optional<QString> realPath(const QString& location)
 {
-    char* real = ::realpath(pathBytes(location).constData(), nullptr);
+    const QByteArray bytes = pathBytes(location);
+    char* real = ::realpath(bytes.constData(), nullptr);
     if (real == nullptr) {
+        if (errno == ENAMETOOLONG && bytes.startsWith('/')) {
+            return realPathStepByStep(location);
+        }
         return std::nullopt;
     }
     QString result = pathText(std::string_view(real));
@@ -99,7 +175,14 @@ PlannedLocation LocationPlanner::plan(const QString& location)
     planned.parent = holder.real;
     planned.parentIdentity = holder.identity;
     struct stat st { };
-    if (::lstat(pathBytes(planned.resolved()).constData(), &st) == 0) {
+    bool found = ::lstat(pathBytes(planned.resolved()).constData(), &st) == 0;
+    if (!found && errno == ENAMETOOLONG) {
+        // Past PATH_MAX: looked at in its folder, reached a step at a time.
+        const FileDescriptor folder = PlannedWay().openFolder(planned.parent);
+        found = folder.isOpen()
+            && ::fstatat(folder.get(), pathBytes(planned.name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    if (found) {
         planned.identity = identityOf(st);
         planned.kind = kindOf(st.st_mode);
     }

@@ -67,8 +67,9 @@ private:
     QHash<QString, Folder> folders_;
 };
 
-// The location with every link on it resolved now (realpath); none when it
-// does not exist or cannot be reached.
+// The location with every link on it resolved now (realpath; one step at a
+// time through descriptors when the path is longer than PATH_MAX); none when
+// it does not exist or cannot be reached.
 std::optional<QString> realPath(const QString& location);
 
 // Plans the locations now.

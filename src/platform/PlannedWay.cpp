@@ -82,8 +82,9 @@ FileDescriptor PlannedWay::openBeneath(int start, const QByteArray& relative) co
     if (steps_ == Steps::kernel) {
         const int fd = openWithKernel(start, relative);
         // A sandbox's system-call filter may answer EPERM rather than ENOSYS for
-        // a call it does not know; opening a folder by path never does.
-        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) {
+        // a call it does not know; opening a folder by path never does. A way
+        // longer than PATH_MAX is walked a step at a time.
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG)) {
             return FileDescriptor(fd);
         }
     }

@@ -13,14 +13,15 @@ namespace harborlite::platform {
 // The way to planned locations at the act. The folder planned to hold a
 // location is opened on its real path as planned, from the root, without
 // following any link (openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where
-// the kernel has it, else one O_NOFOLLOW step at a time), and must still be
+// the kernel has it and the path fits PATH_MAX, else one O_NOFOLLOW step at a
+// time), and must still be
 // that folder (device and inode). Nothing is resolved here: the links that
 // existed when the plan was made were resolved then, so one put on the way
 // since never redirects the act.
 class PlannedWay {
 public:
     enum class Steps {
-        kernel, // openat2, one step at a time where the kernel lacks it
+        kernel, // openat2; one step at a time where the kernel lacks it or the path is too long
         oneByOne, // always one O_NOFOLLOW step at a time
     };
 

@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/Clock.h"
+#include "platform/EntryMove.h"
 #include "platform/ErrorDescription.h"
 #include "platform/FileReplacement.h"
 #include "platform/MountTable.h"
@@ -125,12 +126,11 @@ QString uidText()
     return QString::number(userId().get());
 }
 
-bool isTrashCan(const QString& can)
+bool isTrashCan(const QString& can, const QStringList& points)
 {
     if (can == path(homeTrash())) {
         return true;
     }
-    const QStringList points = mountPoints();
     const QString name = lastPathComponent(can);
     const QString parent = parentPath(can);
     if (name == QStringLiteral(".Trash-") + uidText()) {
@@ -157,24 +157,6 @@ QByteArray candidateName(const QByteArray& name, int attempt)
     return base + suffix;
 }
 
-// renameat() that never replaces an existing entry of the can.
-int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
-{
-    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return -1;
-    }
-    // File systems without the flag: check, then rename.
-    struct stat st { };
-    if (::fstatat(toFolder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::renameat(fromFolder, from.constData(), toFolder, to.constData());
-}
-
 // The trash can for items on the volume mounted at `top`, created when missing.
 std::optional<QString> volumeTrashForMoving(const QString& top)
 {
@@ -193,27 +175,15 @@ std::optional<QString> volumeTrashForMoving(const QString& top)
 }
 
 // The mount point holding the location, whose folders are already resolved.
-QString topFolderOf(const QString& real)
+QString topFolderOf(const QString& real, const QStringList& points)
 {
     QString best = QStringLiteral("/");
-    for (const QString& point : mountPoints()) {
+    for (const QString& point : points) {
         if (point.size() > best.size() && isBelow(real, point)) {
             best = point;
         }
     }
     return best;
-}
-
-// Where the open folder really is.
-std::optional<QString> folderPath(int folder)
-{
-    char buffer[PATH_MAX + 1];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder);
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
-    if (n <= 0 || buffer[0] != '/') {
-        return std::nullopt;
-    }
-    return pathText(std::string_view(buffer, std::size_t(n)));
 }
 
 // Opens one folder of a trash can, never through a link.
@@ -228,34 +198,22 @@ FileDescriptor openCanFolder(int can, const char* name)
     return fd;
 }
 
-// Moves the item `name` of the open folder `parent` into the trash can,
-// writing `originalPath` into its info file.
-MoveResult moveInto(const QString& item, int parent, const QByteArray& name, const QString& trashCan,
-                    const QString& originalPath)
+// Moves the item `name` of the open folder `parent` into the trash can's
+// `files`, writing `content` into its info file; what moves must be
+// `expected`.
+MoveResult moveInto(const QString& item, int parent, const QByteArray& name, int files, int info,
+                    const QString& trashCan, const QByteArray& content, const FileIdentity& expected)
 {
-    const FileDescriptor can(::open(encoded(trashCan).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!can.isOpen()) {
-        return failedWithError(item, errno);
-    }
-    const FileDescriptor files = openCanFolder(can.get(), "files");
-    const FileDescriptor info = openCanFolder(can.get(), "info");
-    if (!files.isOpen() || !info.isOpen()) {
-        return failedWithError(item, errno);
-    }
-    const QByteArray content = "[Trash Info]\nPath=" + encoded(originalPath).toPercentEncoding("/")
-        + "\nDeletionDate=" + now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
-
     constexpr int attempts = 10000;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         const QByteArray candidate = candidateName(name, attempt);
         struct stat st { };
-        if (::fstatat(files.get(), candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(files, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             continue;
         }
         // Reserving the info file first claims the name against other programs.
         const QByteArray infoFile = candidate + ".trashinfo";
-        const int fd =
-            ::openat(info.get(), infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(info, infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
@@ -266,19 +224,57 @@ MoveResult moveInto(const QString& item, int parent, const QByteArray& name, con
         const int writeError = errno;
         if (::close(fd) != 0 || !written) {
             const int error = written ? errno : writeError;
-            ::unlinkat(info.get(), infoFile.constData(), 0);
+            ::unlinkat(info, infoFile.constData(), 0);
             return failedWithError(item, error);
         }
-        if (renameNoReplace(parent, name, files.get(), candidate) == 0) {
+        const EntryMove moved = moveEntry(parent, name, files, candidate, expected);
+        switch (moved.outcome) {
+        case EntryMove::Outcome::moved:
             return {join(trashCan, QStringLiteral("files/") + pathText(candidate)), std::nullopt};
+        case EntryMove::Outcome::otherPutBack:
+        case EntryMove::Outcome::otherLeft: {
+            // What was left in the can keeps its info file, so it can be put back.
+            if (moved.outcome == EntryMove::Outcome::otherPutBack) {
+                ::unlinkat(info, infoFile.constData(), 0);
+            }
+            MoveResult result = failed(item, locationChangedText());
+            result.changed = true;
+            return result;
         }
-        const int error = errno;
-        ::unlinkat(info.get(), infoFile.constData(), 0);
-        if (error != EEXIST) {
-            return failedWithError(item, error);
+        case EntryMove::Outcome::failed:
+            ::unlinkat(info, infoFile.constData(), 0);
+            if (moved.error != EEXIST) {
+                return failedWithError(item, moved.error);
+            }
+            break;
         }
     }
     return failed(item, QCoreApplication::translate("Trash", "The Trash holds too many items of that name."));
+}
+
+bool isInsideTrashAmong(const QString& location, const QStringList& points)
+{
+    for (QString folder = parentPath(path(location)); !folder.isEmpty() && folder != QLatin1String("/");
+         folder = parentPath(folder)) {
+        if (lastPathComponent(folder) == QLatin1String("files") && isTrashCan(parentPath(folder), points)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QString> infoFileAmong(const QString& location, const QStringList& points)
+{
+    const QString entry = path(location);
+    const QString files = parentPath(entry);
+    if (lastPathComponent(files) != QLatin1String("files")) {
+        return std::nullopt;
+    }
+    const QString can = parentPath(files);
+    if (!isTrashCan(can, points)) {
+        return std::nullopt;
+    }
+    return join(can, QStringLiteral("info/") + lastPathComponent(entry) + QStringLiteral(".trashinfo"));
 }
 
 } // namespace
@@ -316,78 +312,129 @@ MoveResult moveToTrash(const PlannedLocation& location)
             ? failedWithError(path(location.shown), parent.error)
             : failed(path(location.shown), QCoreApplication::translate("Trash", "Not a location that can be moved."));
     }
-    return moveToTrash(location.shown, parent.folder.get());
-}
-
-MoveResult moveToTrash(const QString& location, int parentFolder)
-{
-    const QString item = path(location);
-    const QString name = lastPathComponent(item);
-    if (!item.startsWith(QLatin1Char('/')) || item == QLatin1String("/") || name == QLatin1String(".")
-        || name == QLatin1String("..")) {
-        return failed(item, QCoreApplication::translate("Trash", "Not a location that can be moved."));
-    }
-    const QByteArray entry = encoded(name);
     struct stat st { };
-    if (::fstatat(parentFolder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return failedWithError(item, errno);
+    if (::fstatat(parent.folder.get(), parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return failedWithError(path(location.shown), errno);
     }
-    const std::optional<QString> folder = folderPath(parentFolder);
-    if (!folder) {
-        return failedWithError(item, errno);
-    }
-    const QString real = join(*folder, name);
-    const QString top = topFolderOf(real);
-    if (real == top) {
-        return failed(item, QCoreApplication::translate("Trash", "Refusing to remove an entire volume."));
-    }
-    const QString home = homeTrash();
-    QString can;
-    QString original;
-    if (top == topFolderOf(resolvedPath(home))) {
-        if (!makeFolders(join(home, QStringLiteral("files"))) || !makeFolders(join(home, QStringLiteral("info")))) {
-            return failed(item, QCoreApplication::translate("Trash", "The Trash folder could not be created."));
-        }
-        can = home;
-        original = item;
-    } else {
-        const std::optional<QString> volumeCan = volumeTrashForMoving(top);
-        if (!volumeCan) {
-            return failed(item, QCoreApplication::translate("Trash", "The volume has no Trash folder you may use."));
-        }
-        can = *volumeCan;
-        const QString planned = isBelow(item, top) ? item : real;
-        original = planned.mid(top == QLatin1String("/") ? 1 : top.size() + 1);
-    }
-    if (isBelow(resolvedPath(can), real)) {
-        return failed(item, QCoreApplication::translate("Trash", "It holds the Trash itself."));
-    }
-    return moveInto(item, parentFolder, entry, can, original);
+    return Mover().move(location.shown, parent.folder.get(), location.parent, {quint64(st.st_dev), quint64(st.st_ino)});
 }
 
 std::optional<QString> infoFileOf(const QString& location)
 {
-    const QString entry = path(location);
-    const QString files = parentPath(entry);
-    if (lastPathComponent(files) != QLatin1String("files")) {
-        return std::nullopt;
-    }
-    const QString can = parentPath(files);
-    if (!isTrashCan(can)) {
-        return std::nullopt;
-    }
-    return join(can, QStringLiteral("info/") + lastPathComponent(entry) + QStringLiteral(".trashinfo"));
+    return infoFileAmong(location, mountPoints());
 }
 
 bool isInsideTrash(const QString& location)
 {
-    for (QString folder = parentPath(path(location)); !folder.isEmpty() && folder != QLatin1String("/");
-         folder = parentPath(folder)) {
-        if (lastPathComponent(folder) == QLatin1String("files") && isTrashCan(parentPath(folder))) {
-            return true;
-        }
+    return isInsideTrashAmong(location, mountPoints());
+}
+
+Mover::Mover()
+    : mountPoints_(mountPoints())
+    , homeTrash_(homeTrash())
+    , homeTop_(topFolderOf(resolvedPath(homeTrash_), mountPoints_))
+{
+}
+
+QString Mover::topOf(const QString& realFolder)
+{
+    const auto known = tops_.constFind(realFolder);
+    if (known != tops_.constEnd()) {
+        return *known;
     }
-    return false;
+    return *tops_.insert(realFolder, topFolderOf(realFolder, mountPoints_));
+}
+
+// The can for items on the volume mounted at `top`, ready and open; null,
+// with why in `refusal`, when there is none for the item.
+const Mover::Can* Mover::can(const QString& top, const QString& item, MoveResult& refusal)
+{
+    const auto known = cans_.find(top);
+    if (known != cans_.end()) {
+        return &known->second;
+    }
+    QString folder;
+    if (top == homeTop_) {
+        if (!makeFolders(join(homeTrash_, QStringLiteral("files")))
+            || !makeFolders(join(homeTrash_, QStringLiteral("info")))) {
+            refusal = failed(item, QCoreApplication::translate("Trash", "The Trash folder could not be created."));
+            return nullptr;
+        }
+        folder = homeTrash_;
+    } else {
+        const std::optional<QString> volumeCan = volumeTrashForMoving(top);
+        if (!volumeCan) {
+            refusal = failed(item, QCoreApplication::translate("Trash", "The volume has no Trash folder you may use."));
+            return nullptr;
+        }
+        folder = *volumeCan;
+    }
+    const FileDescriptor opened(::open(encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen()) {
+        refusal = failedWithError(item, errno);
+        return nullptr;
+    }
+    Can made{folder, resolvedPath(folder), openCanFolder(opened.get(), "files"), openCanFolder(opened.get(), "info")};
+    if (!made.files.isOpen() || !made.info.isOpen()) {
+        refusal = failedWithError(item, errno);
+        return nullptr;
+    }
+    return &cans_.emplace(top, std::move(made)).first->second;
+}
+
+MoveResult Mover::move(const QString& location, int parentFolder, const QString& realFolder,
+                       const FileIdentity& expected)
+{
+    const QString item = path(location);
+    const QString name = lastPathComponent(item);
+    if (!item.startsWith(QLatin1Char('/')) || item == QLatin1String("/") || name == QLatin1String(".")
+        || name == QLatin1String("..") || !realFolder.startsWith(QLatin1Char('/'))) {
+        return failed(item, QCoreApplication::translate("Trash", "Not a location that can be moved."));
+    }
+    const QString real = join(realFolder, name);
+    if (mountPoints_.contains(real)) {
+        return failed(item, QCoreApplication::translate("Trash", "Refusing to remove an entire volume."));
+    }
+    const QString top = topOf(realFolder);
+    MoveResult refusal;
+    const Can* trashCan = can(top, item, refusal);
+    if (trashCan == nullptr) {
+        return refusal;
+    }
+    if (isBelow(trashCan->real, real)) {
+        return failed(item, QCoreApplication::translate("Trash", "It holds the Trash itself."));
+    }
+    // Home can: the path as planned. Volume can: relative to the volume's top.
+    QString original = item;
+    if (top != homeTop_) {
+        const QString planned = isBelow(item, top) ? item : real;
+        original = planned.mid(top == QLatin1String("/") ? 1 : top.size() + 1);
+    }
+    const QByteArray content =
+        "[Trash Info]\nPath=" + encoded(original).toPercentEncoding("/") + "\nDeletionDate=" + deletionDate() + '\n';
+    return moveInto(item, parentFolder, encoded(name), trashCan->files.get(), trashCan->info.get(), trashCan->path,
+                    content, expected);
+}
+
+QByteArray Mover::deletionDate()
+{
+    const QDateTime moment = now();
+    const qint64 second = moment.toSecsSinceEpoch();
+    if (second != dateSecond_) {
+        dateSecond_ = second;
+        dateText_ = moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    }
+    return dateText_;
+}
+
+std::optional<QString> Mover::infoFileOf(const QString& location) const
+{
+    return infoFileAmong(location, mountPoints_);
+}
+
+bool Mover::isInsideTrash(const QString& location) const
+{
+    return isInsideTrashAmong(location, mountPoints_);
 }
 
 } // namespace harborlite::platform::Trash

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+#include "platform/FileIdentity.h"
 #include "platform/PlannedLocation.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 // The freedesktop.org Trash. A trash can is a folder holding `files` (the
@@ -25,6 +29,10 @@ struct MoveResult {
     QString trashedAs; // where the item now is, inside a `files` folder
     std::optional<QString> failure; // why it was not moved; then nothing changed
     int error = 0; // the system's error number behind the failure, if any
+    // Something else than the item checked bore its name when it was moved:
+    // that was put back (or, when its name was taken again meanwhile, left
+    // in the Trash with its info file), and the item was not moved.
+    bool changed = false;
 };
 
 // Moves the item (a link moves as itself) into the trash can of its volume,
@@ -40,10 +48,6 @@ struct MoveResult {
 // another folder in its place, is a failure, never a detour.
 MoveResult moveToTrash(const PlannedLocation& location);
 
-// The same for an item whose folder the caller already opened on the planned
-// way: the item is renamed out of `parentFolder`, never reached by its path.
-MoveResult moveToTrash(const QString& location, int parentFolder);
-
 // The info file of an entry lying directly in a trash can's `files` folder (the
 // home can, or a volume can of the user); absent for any other location.
 std::optional<QString> infoFileOf(const QString& location);
@@ -51,5 +55,45 @@ std::optional<QString> infoFileOf(const QString& location);
 // Whether the location lies below (not at) the `files` folder of a trash can
 // of the user: it has already been moved to the Trash.
 bool isInsideTrash(const QString& location);
+
+// Moves the items of one run to the Trash, as moveToTrash() does: the mount
+// table is read once, and each trash can is found, made ready and opened
+// once, so that each item costs a few system calls.
+class Mover {
+public:
+    Mover();
+
+    // Moves the entry of `parentFolder` (a folder the caller opened on its
+    // planned way and checked, whose real path is `realFolder`) that the user
+    // saw as `location`, renaming it out of that folder, never reaching it by
+    // its path. What bore its name when it was moved must be `expected`:
+    // anything else is put back and the move fails with `changed` set.
+    MoveResult move(const QString& location, int parentFolder, const QString& realFolder, const FileIdentity& expected);
+
+    // infoFileOf() and isInsideTrash() on the mount table of the run.
+    std::optional<QString> infoFileOf(const QString& location) const;
+    bool isInsideTrash(const QString& location) const;
+
+private:
+    struct Can {
+        QString path;
+        QString real; // its links resolved
+        FileDescriptor files;
+        FileDescriptor info;
+    };
+    const Can* can(const QString& top, const QString& item, MoveResult& refusal);
+    QString topOf(const QString& realFolder);
+
+    // The info file's deletion date, written again only when the second changes.
+    QByteArray deletionDate();
+
+    QStringList mountPoints_;
+    qint64 dateSecond_ = -1;
+    QByteArray dateText_;
+    QString homeTrash_;
+    QString homeTop_;
+    std::map<QString, Can> cans_; // by the mount point they serve
+    QHash<QString, QString> tops_; // the mount point holding each real folder met
+};
 
 } // namespace harborlite::platform::Trash

@@ -69,10 +69,11 @@ public:
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
 
-    BoundedWalk::Outcome run(int parentFd, const std::string& name)
+    // `openFolder`: the folder itself, already open, or -1 to open `name`.
+    BoundedWalk::Outcome run(int parentFd, const std::string& name, int openFolder)
     {
         path_ = name;
-        if (!enter(parentFd, name)) {
+        if (!enter(parentFd, name, openFolder)) {
             return BoundedWalk::Outcome::stopped;
         }
         while (!levels_.empty()) {
@@ -104,7 +105,7 @@ public:
                         path_ += '/';
                     }
                     path_ += child;
-                    const bool goOn = enter(parent, child);
+                    const bool goOn = enter(parent, child, -1);
                     if (levels_.back().pathLength != path_.size() || !goOn) {
                         path_.resize(back);
                     }
@@ -135,9 +136,11 @@ public:
 
 private:
     // Opens, lists and shows one folder; false when the walk is to stop.
-    bool enter(int parentFd, const std::string& name)
+    bool enter(int parentFd, const std::string& name, int openFolder)
     {
-        const int fd = FolderListing::open(parentFd, name.c_str());
+        // "." of an open folder is that folder, reached without any name.
+        const int fd = openFolder >= 0 ? ::openat(openFolder, ".", FolderListing::kOpenFlags)
+                                       : FolderListing::open(parentFd, name.c_str());
         struct stat st { };
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -226,7 +229,13 @@ private:
 
 BoundedWalk::Outcome BoundedWalk::run(int parentFd, const std::string& name, const Visitor& visitor, Options options)
 {
-    return Chain(visitor, options).run(parentFd, name);
+    return Chain(visitor, options).run(parentFd, name, -1);
+}
+
+BoundedWalk::Outcome BoundedWalk::runOpen(int folderFd, int parentFd, const std::string& name, const Visitor& visitor,
+                                          Options options)
+{
+    return Chain(visitor, options).run(parentFd, name, folderFd);
 }
 
 BoundedWalk::Outcome BoundedWalk::run(int parentFd, const std::string& name, const Visitor& visitor)

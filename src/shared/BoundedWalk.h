@@ -75,6 +75,13 @@ public:
     // Walks the folder `name` inside the open folder `parentFd` (or AT_FDCWD with a path).
     static Outcome run(int parentFd, const std::string& name, const Visitor& visitor, Options options);
     static Outcome run(int parentFd, const std::string& name, const Visitor& visitor);
+    // Walks the folder the caller holds open at `folderFd` (any descriptor of
+    // it, O_PATH included; it stays the caller's), known as `name` in the open
+    // folder `parentFd`. The folder is never looked up by its name again, so
+    // the walk covers the very folder the caller opened and checked, wherever
+    // it has moved since; leave() is called for it with `parentFd` and `name`.
+    static Outcome runOpen(int folderFd, int parentFd, const std::string& name, const Visitor& visitor,
+                           Options options);
 
     static constexpr std::size_t kMaxOpenLevels = 48;
 };

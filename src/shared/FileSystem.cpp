@@ -60,6 +60,12 @@ qint64 size(const QString& location, const SizeOptions& options)
     return TreeWalker(options.isCancelled).total(encoded(path(location)));
 }
 
+qint64 sizeOfOpenFolder(int folderFd, const SizeOptions& options)
+{
+    // "." of the descriptor's own entry in /proc is the folder itself, reached without its name.
+    return TreeWalker(options.isCancelled).total("/proc/self/fd/" + QByteArray::number(folderFd) + "/.");
+}
+
 qint64 allocatedSize(const QString& location)
 {
     struct stat st { };

@@ -47,6 +47,9 @@ struct SizeOptions {
 // any other folder: measuring one apart and skipping its contents would give
 // the same total, so no option chooses between the two.
 qint64 size(const QString& location, const SizeOptions& options = {});
+// The same for the folder open at `folderFd` (any descriptor of it, O_PATH
+// included): the walk starts from that very folder, never from a name.
+qint64 sizeOfOpenFolder(int folderFd, const SizeOptions& options = {});
 
 // Allocated bytes of one item itself (not following a link); 0 when it cannot be read.
 qint64 allocatedSize(const QString& location);

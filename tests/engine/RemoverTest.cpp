@@ -1,5 +1,6 @@
 #include "engine/removal/Remover.h"
 #include "engine/safety/SafetyGuard.h"
+#include "engine/scanners/DuplicatesScanner.h"
 #include "platform/Clock.h"
 #include "platform/FileWriter.h"
 #include "platform/HomeFolder.h"
@@ -83,6 +84,21 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// What a file or folder holds: a file's bytes, or the snapshot of a folder
+// with paths relative to it.
+QMap<QString, QByteArray> bytesOf(const QString& location)
+{
+    if (QFileInfo(location).isFile()) {
+        return {{QString(), contents(location)}};
+    }
+    QMap<QString, QByteArray> entries;
+    const QMap<QString, QByteArray> all = snapshot(location);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        entries.insert(it.key().mid(location.size()), it.value());
+    }
+    return entries;
 }
 
 // A file of `logical` bytes holding data only in [dataAt, dataAt + 4096).
@@ -573,6 +589,77 @@ TEST_F(RemoverTest, RemovesATreeDeeperThanTheDescriptorLimit)
     }
 }
 
+namespace {
+
+// Whether `name` is in the folder `depth` steps of "d" below `top`, looked up
+// one step at a time (the path is too long to name at once).
+bool inDeepChain(const QString& top, int depth, const char* name)
+{
+    int fd = ::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int next = ::openat(fd, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    struct stat st { };
+    const bool found = fd >= 0 && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return found;
+}
+
+} // namespace
+
+// Copies lying 4,200 bytes deep, past PATH_MAX, are found by the duplicates
+// scanner and then removed from its results, one in each mode: their folders
+// are planned and reached one step at a time.
+TEST(RemoverDeepTest, DuplicatesDeeperThanPathMaxAreFoundThenRemovedInEveryMode)
+{
+    constexpr int depth = 2100; // "/d" each
+    constexpr qint64 size = 30000;
+    const QDateTime now(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
+    FixtureTree tree;
+    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
+    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
+    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+    platform::Seam<QDateTime>::Override clock{platform::clock(), now};
+    const QString original = tree.file("home/Downloads/original.bin", QByteArray(size, 'x'));
+    tree.setTimes("home/Downloads/original.bin", now.addDays(-40));
+    QMap<Mode, QString> tops;
+    for (const Mode mode : Remover::allModes) {
+        tops[mode] = tree.deepChain("home/Downloads/" + rawValue(mode), depth, size);
+    }
+
+    CategoryResult found = DuplicatesScanner(1000).scan({}, [] { return false; });
+    CategoryScanner::planLocations(found);
+
+    ASSERT_EQ(found.groups.size(), 1);
+    QMap<QString, platform::PlannedLocation> copies;
+    for (const ScanItem& item : found.groups[0].items) {
+        copies.insert(item.url, item.location());
+    }
+    for (const Mode mode : Remover::allModes) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        const QString copy = tops[mode] + QString("/d").repeated(depth) + "/f";
+        ASSERT_GE(copy.size() - tree.path("home").size(), 4200);
+        ASSERT_TRUE(copies.contains(copy));
+
+        const CleanupReport report = Remover(mode).remove({copies[copy]}, false);
+
+        EXPECT_EQ(reasons(report), QStringList{});
+        EXPECT_EQ(report.removed, 1);
+        EXPECT_EQ(report.reclaimed, FS::size(original));
+        EXPECT_FALSE(inDeepChain(tops[mode], depth, "f"));
+        EXPECT_TRUE(contents(original) == QByteArray(size, 'x'));
+        if (mode == Mode::trash) {
+            const QString can = tree.path("home/.local/share/Trash");
+            EXPECT_TRUE(contents(can + "/files/f") == QByteArray(size, 'x'));
+            EXPECT_TRUE(contents(can + "/info/f.trashinfo").contains(QFile::encodeName(copy).toPercentEncoding("/")));
+        }
+    }
+}
+
 TEST_F(RemoverTest, AParentReplacedByALinkAfterThePlanIsRefusedInEveryMode)
 {
     const QString volume = tree.folder("Volume");
@@ -653,6 +740,103 @@ TEST_F(RemoverTest, ALinkDeeperOnTheWayIsRefusedAndAVanishedParentIsSkipped)
         EXPECT_EQ(report.removed, 0);
         EXPECT_EQ(contents(tree.path("home/decoy/b/c/item.log")), "decoy");
         EXPECT_TRUE(FS::exists(tree.path("home/a-aside/b/c/item.log")));
+    }
+}
+
+namespace {
+
+// A home with three items to clean (a cache folder, a cache file, a file in a
+// cache folder) and, for each, a decoy that a swap puts in its place.
+struct SwapWorld {
+    FixtureTree tree;
+    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
+    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
+    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+
+    SwapWorld()
+    {
+        tree.file("home/.cache/big/a.bin", QByteArray(5000, 'a'));
+        tree.file("home/.cache/big/sub/b.bin", QByteArray(3000, 'b'));
+        tree.file("home/.cache/log.txt", QByteArray(3000, 'l'));
+        tree.file("home/.cache/x/data.bin", QByteArray(4000, 'd'));
+        tree.file("home/Documents/thesis.txt", QByteArray("decoy's thesis"));
+        tree.file("home/Documents/photos/summer.jpg", QByteArray("decoy's photo"));
+        tree.file("home/notes.txt", QByteArray("decoy's notes"));
+        tree.file("home/decoy/data.bin", QByteArray("decoy's data").repeated(1000));
+    }
+
+    // Moves `relative` aside and the decoy into its place.
+    void swap(const QString& relative, const QString& decoy) const
+    {
+        ASSERT_TRUE(QFile::rename(tree.path(relative), tree.path(relative + "-aside")));
+        ASSERT_TRUE(QFile::rename(tree.path(decoy), tree.path(relative)));
+    }
+};
+
+} // namespace
+
+// Between the check of an item and the act on it, another folder or file takes
+// its name, or another folder takes its folder's place. Whatever took the
+// place is never touched, in any mode: the act reaches only what was
+// compared, and finds a stranger under the item's name (reported as
+// changed), or finds the item itself in its folder, wherever that folder now is.
+TEST(RemoverSwapTest, WhatTakesAPlaceBetweenTheCheckAndTheActIsNeverTouched)
+{
+    const QString changed = QStringLiteral("The location changed since the scan");
+    struct Row {
+        const char* name;
+        QString item; // relative to the tree
+        QString swapped; // what moves aside at the seam
+        QString decoy; // what takes its place
+        // Where the item lies once the swap is done; empty when it is refused as changed.
+        QString removedFrom;
+    };
+    const QList<Row> rows = {
+        {"a folder takes a folder item's name", "home/.cache/big", "home/.cache/big", "home/Documents", {}},
+        {"a file takes a file item's name", "home/.cache/log.txt", "home/.cache/log.txt", "home/notes.txt", {}},
+        {"a folder takes the place of the item's folder", "home/.cache/x/data.bin", "home/.cache/x", "home/decoy",
+         "home/.cache/x-aside/data.bin"},
+    };
+    for (const Row& row : rows) {
+        for (const Mode mode : Remover::allModes) {
+            SCOPED_TRACE(std::string(row.name) + " / " + rawValue(mode).toStdString());
+            SwapWorld world;
+            FixtureTree& tree = world.tree;
+            const QString shown = tree.path(row.item);
+            const qint64 size = FS::size(shown);
+            const auto decoy = bytesOf(tree.path(row.decoy));
+            QMap<QString, QByteArray> atAct;
+            int swaps = 0;
+            const auto swapAtTheLastMoment = [&](const platform::PlannedLocation& location) {
+                if (location.shown == shown) {
+                    world.swap(row.swapped, row.decoy);
+                    atAct = snapshot(tree.root());
+                    ++swaps;
+                }
+            };
+
+            const CleanupReport report =
+                Remover(mode, platform::realFileWriter(), swapAtTheLastMoment).remove(planLocations({shown}), false);
+
+            ASSERT_EQ(swaps, 1);
+            const QStringList changedData = {tree.path("home/.local")};
+            if (row.removedFrom.isEmpty()) {
+                EXPECT_EQ(reasons(report), QStringList{shown + " -> " + changed});
+                EXPECT_EQ(report.removed, 0);
+                EXPECT_EQ(report.reclaimed, 0);
+                EXPECT_EQ(outside(snapshot(tree.root()), changedData), outside(atAct, changedData));
+            } else {
+                EXPECT_EQ(reasons(report), QStringList{});
+                EXPECT_EQ(report.removed, 1);
+                EXPECT_EQ(report.reclaimed, size);
+                const QString removed = tree.path(row.removedFrom);
+                EXPECT_EQ(outside(snapshot(tree.root()), changedData),
+                          outside(atAct, changedData + QStringList{removed}));
+                EXPECT_FALSE(FS::exists(removed));
+            }
+            // The decoy, byte for byte, where it went.
+            EXPECT_EQ(bytesOf(tree.path(row.swapped)), decoy);
+        }
     }
 }
 

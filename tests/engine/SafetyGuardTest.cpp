@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace harborlite;
 
@@ -91,12 +92,20 @@ protected:
     void expectRootUses(const QList<RootCase>& cases,
                         SafetyGuard::RootUse (*use)(const QString&, const SafetyGuard::Context&)) const;
 
+    // The guard's verdicts, and those of a run's guard asked about every case
+    // in turn (each entry a link or not as it is now), which must agree.
     void expectVerdicts(const QList<Case>& cases) const
     {
+        SafetyGuard::Session session;
         for (const Case& c : cases) {
-            const SafetyGuard::Verdict verdict = SafetyGuard::verdict(expand(c.path), c.userSelected);
+            const QString path = expand(c.path);
+            const SafetyGuard::Verdict verdict = SafetyGuard::verdict(path, c.userSelected);
             EXPECT_EQ(verdict.allowed, c.message.isEmpty()) << c.path << " userSelected " << c.userSelected;
             EXPECT_EQ(verdict.message, c.message) << c.path << " userSelected " << c.userSelected;
+            struct stat st { };
+            const bool isLink = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+            EXPECT_EQ(session.verdict(path, c.userSelected, isLink), verdict)
+                << c.path << " userSelected " << c.userSelected << " in a run";
         }
     }
 

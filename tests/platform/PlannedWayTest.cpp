@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -166,6 +169,63 @@ TEST(PlannedWayTest, ChangesOnTheWayAfterThePlanAreFound)
                 // goes where the link led when it was made.
                 EXPECT_EQ(identity(parent.folder.get()), folderBefore);
             }
+        }
+    }
+}
+
+namespace {
+
+// The folder `depth` steps of "d" below `top`, opened a step at a time.
+int openDeep(const QString& top, int depth)
+{
+    int fd = ::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int next = ::openat(fd, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+} // namespace
+
+// A location longer than PATH_MAX is planned through descriptors, the links on
+// its way resolved as the kernel would (an absolute one, a relative one going
+// up), and its folder is reached a step at a time.
+TEST(PlannedWayTest, LocationsPastPathMaxArePlannedAndReached)
+{
+    constexpr int depth = 2100; // "/d" each
+    FixtureTree tree;
+    const QString deep = tree.deepChain("a", depth);
+    const QString near = tree.deepChain("b", 3);
+    tree.file("b/d/d/d/f", 1);
+    const int bottom = openDeep(deep, depth);
+    ASSERT_GE(bottom, 0);
+    const int leaf = ::openat(bottom, "g", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(leaf, 0);
+    ::close(leaf);
+    ASSERT_EQ(::symlinkat(QFile::encodeName(near).constData(), bottom, "far"), 0);
+    ASSERT_EQ(::symlinkat("../..", bottom, "up"), 0);
+    ::close(bottom);
+    const QString way = deep + QString("/d").repeated(depth);
+    struct Case {
+        QString location;
+        QString parent;
+    };
+    const QList<Case> cases = {
+        {way + "/g", way},
+        {way + "/far/d/d/d/f", near + "/d/d/d"},
+        {way + "/up/d/d/g", way},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.location.size(), PATH_MAX);
+        const PlannedLocation planned = platform::planLocation(c.location);
+        EXPECT_TRUE(planned.parent == c.parent);
+        EXPECT_EQ(planned.kind, PlannedLocation::Kind::file);
+        for (const PlannedWay::Steps steps : {PlannedWay::Steps::kernel, PlannedWay::Steps::oneByOne}) {
+            const PlannedWay::Parent parent = PlannedWay(steps).openParent(planned);
+            EXPECT_EQ(parent.error, 0);
+            EXPECT_TRUE(parent.folder.isOpen());
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/removal/Remover.h"
 
 #include "engine/safety/SafetyGuard.h"
+#include "platform/EntryMove.h"
 #include "platform/ErrorDescription.h"
 #include "platform/FileWriter.h"
 #include "platform/PathText.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,21 +157,23 @@ FileDescriptor openForOverwrite(int folderFd, const QByteArray& name, const stru
 }
 
 // Overwrites the regular file in place (never truncated, never through a link)
-// with random bytes in chunks of at most 1 MiB, then flushes it once.
-Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer)
+// with random bytes in chunks of at most 1 MiB, then flushes it once. Failures
+// name it `shown`.
+Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
+                  const QByteArray& shown)
 {
     if (st.st_nlink > 1) {
         // Its contents are reachable under another name, perhaps outside the selection.
-        return couldNotOverwrite(name, QCoreApplication::translate("Remover", "Other hard links share its contents."));
+        return couldNotOverwrite(shown, QCoreApplication::translate("Remover", "Other hard links share its contents."));
     }
     const FileDescriptor fd = openForOverwrite(folderFd, name, st);
     struct stat opened { };
     if (fd.get() < 0 && errno == ESTALE) {
-        return couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."));
+        return couldNotOverwrite(shown, QCoreApplication::translate("Remover", "It changed while being shredded."));
     }
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0) {
         const int error = errno;
-        return couldNotOverwrite(name, platform::errorDescription(error), error);
+        return couldNotOverwrite(shown, platform::errorDescription(error), error);
     }
     std::vector<char> chunk;
     bool wrote = false;
@@ -179,7 +183,7 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
             chunk.resize(size);
             if (!fillRandom(chunk.data(), size)) {
                 const int error = errno;
-                return couldNotOverwrite(name, platform::errorDescription(error), error);
+                return couldNotOverwrite(shown, platform::errorDescription(error), error);
             }
             for (std::size_t done = 0; done < size;) {
                 const ssize_t n = writer.writeAt(fd.get(), chunk.data() + done, size - done, offset + off_t(done));
@@ -188,7 +192,7 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
                 }
                 if (n <= 0) {
                     const int error = n < 0 ? errno : EIO;
-                    return couldNotOverwrite(name, platform::errorDescription(error), error);
+                    return couldNotOverwrite(shown, platform::errorDescription(error), error);
                 }
                 done += std::size_t(n);
             }
@@ -198,46 +202,106 @@ Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, c
     }
     if (wrote && writer.sync(fd.get()) != 0) {
         const int error = errno;
-        return couldNotOverwrite(name, platform::errorDescription(error), error);
+        return couldNotOverwrite(shown, platform::errorDescription(error), error);
     }
     return std::nullopt;
 }
 
-// Removes one entry that is not a folder from an open folder: a link as
-// itself, a regular file shredded first when asked.
-Failure removeFile(int folderFd, const QByteArray& name, bool shred, const platform::FileWriter& writer, bool isTop)
+// What a removal reclaims: the allocation of each regular file removed, a
+// file with several names once. Removing one name leaves the others with a
+// link fewer, so a file once met with several is remembered.
+class Reclaimed {
+public:
+    void add(const struct stat& st)
+    {
+        const std::pair<dev_t, ino_t> file{st.st_dev, st.st_ino};
+        if ((st.st_nlink > 1 || linked_.contains(file)) && !linked_.insert(file).second) {
+            return;
+        }
+        bytes_ += qint64(st.st_blocks) * 512;
+    }
+    qint64 bytes() const { return bytes_; }
+
+private:
+    qint64 bytes_ = 0;
+    std::set<std::pair<dev_t, ino_t>> linked_;
+};
+
+// Removes one entry that is not a folder from a folder being emptied: a link
+// as itself, a regular file shredded first when asked. One gone meanwhile is
+// no failure.
+Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bool shred,
+                    const platform::FileWriter& writer, Reclaimed& reclaimed)
 {
-    if (shred) {
-        struct stat st { };
-        if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            return !isTop && errno == ENOENT ? Failure() : couldNotRemove(name, errno);
-        }
-        if (S_ISREG(st.st_mode)) {
-            if (Failure failure = overwrite(folderFd, name, st, writer)) {
-                return failure;
-            }
+    struct stat st { };
+    const bool regular =
+        type == DT_REG && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    if (regular && shred) {
+        if (Failure failure = overwrite(folderFd, name, st, writer, name)) {
+            return failure;
         }
     }
-    if (::unlinkat(folderFd, name.constData(), 0) != 0 && (isTop || errno != ENOENT)) {
-        return couldNotRemove(name, errno);
+    if (::unlinkat(folderFd, name.constData(), 0) != 0) {
+        return errno == ENOENT ? Failure() : couldNotRemove(name, errno);
+    }
+    if (regular) {
+        reclaimed.add(st);
     }
     return std::nullopt;
 }
 
-// Removes a folder with everything below it, bottom up, through the shared
-// bounded walk: however deep the tree, only a few dozen folders are open at
-// once. Stops at the first failure; a folder on another device than `device`
-// is not entered.
-Failure removeFolder(int parentFd, const QByteArray& name, dev_t device, bool shred, const platform::FileWriter& writer)
+// Takes the checked entry `name` of the folder (`st` when checked) aside to a
+// name of our own in the same folder, where nothing else reaches it. A
+// rename is atomic, so what moves is whatever bears the planned name at that
+// moment; that is compared with `st`, and anything else that took the name
+// since the check is put back untouched. The name it now has goes to `aside`.
+Failure takeAside(int parentFd, const QByteArray& name, const struct stat& st, QByteArray& aside)
+{
+    const platform::FileIdentity expected{quint64(st.st_dev), quint64(st.st_ino)};
+    constexpr int attempts = 100;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        aside = ".harborlite-removal-" + QByteArray::number(quint64(st.st_ino));
+        if (attempt > 1) {
+            aside += '.' + QByteArray::number(attempt);
+        }
+        const platform::EntryMove moved = platform::moveEntry(parentFd, name, parentFd, aside, expected);
+        switch (moved.outcome) {
+        case platform::EntryMove::Outcome::moved:
+            return std::nullopt;
+        case platform::EntryMove::Outcome::otherPutBack:
+        case platform::EntryMove::Outcome::otherLeft:
+            return changed();
+        case platform::EntryMove::Outcome::failed:
+            if (moved.error != EEXIST) {
+                // Gone since the check: something moved it.
+                return moved.error == ENOENT ? changed() : couldNotRemove(name, moved.error);
+            }
+            break;
+        }
+    }
+    return couldNotRemove(name, EEXIST);
+}
+
+// Removes the checked folder open at `folderFd`, taken aside as `aside` in the
+// open folder `parentFd`, with everything below it, bottom up, through the
+// shared bounded walk: however deep the tree, only a few dozen folders are
+// open at once. The walk starts from that descriptor, never from a name.
+// Stops at the first failure; a folder on another device than the checked
+// one is not entered. Failures name the folder itself `name`.
+Failure removeFolder(int parentFd, const QByteArray& aside, const QByteArray& name, int folderFd, const struct stat& st,
+                     bool shred, const platform::FileWriter& writer, Reclaimed& reclaimed)
 {
     Failure failure;
     bool atTop = true;
+    const auto shownName = [&](int folderParentFd, const QByteArray& folderName) {
+        return folderParentFd == parentFd && folderName == aside ? name : folderName;
+    };
     FS::BoundedWalk::Visitor visitor;
     visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
-        atTop = false;
         const QByteArray folderName =
-            QByteArray::fromStdString(std::string(folder.path.substr(folder.path.rfind('/') + 1)));
-        if (folder.device != device) {
+            atTop ? name : QByteArray::fromStdString(std::string(folder.path.substr(folder.path.rfind('/') + 1)));
+        atTop = false;
+        if (folder.device != st.st_dev) {
             failure = Problem{QCoreApplication::translate(
                                   "Remover", "\u201C%1\u201D is another volume. Refusing to remove an entire volume.")
                                   .arg(QFile::decodeName(folderName))};
@@ -253,45 +317,69 @@ Failure removeFolder(int parentFd, const QByteArray& name, dev_t device, bool sh
         if (entry.type == DT_DIR) {
             return FS::BoundedWalk::Step::go;
         }
-        failure =
-            removeFile(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), shred, writer, false);
+        failure = removeEntry(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), entry.type, shred,
+                              writer, reclaimed);
         return failure ? FS::BoundedWalk::Step::stop : FS::BoundedWalk::Step::skip;
     };
-    visitor.openFailed = [&](int, const std::string& folderName, int error) {
+    visitor.openFailed = [&](int folderParentFd, const std::string& folderName, int error) {
         if (!atTop && error == ENOENT) {
             return true;
         }
-        failure = couldNotRemove(QByteArray::fromStdString(folderName), error);
+        failure = couldNotRemove(shownName(folderParentFd, QByteArray::fromStdString(folderName)), error);
         return false;
     };
     visitor.leave = [&](int folderParentFd, const std::string& folderName) {
         if (::unlinkat(folderParentFd, folderName.c_str(), AT_REMOVEDIR) != 0) {
-            failure = couldNotRemove(QByteArray::fromStdString(folderName), errno);
+            failure = couldNotRemove(shownName(folderParentFd, QByteArray::fromStdString(folderName)), errno);
             return false;
         }
         return true;
     };
-    if (FS::BoundedWalk::run(parentFd, name.toStdString(), visitor, {.nameOrder = true})
+    if (FS::BoundedWalk::runOpen(folderFd, parentFd, aside.toStdString(), visitor, {.nameOrder = true})
         == FS::BoundedWalk::Outcome::lost) {
         return couldNotRemove(name, errno);
     }
     return failure;
 }
 
-Failure removeTree(int parentFd, const QByteArray& name, const struct stat& st, bool shred,
-                   const platform::FileWriter& writer)
+// Removes the checked item open at `itemFd` (`st`, as checked), the entry
+// `name` of the open folder `parentFd`, and counts what it held in `size`: a
+// folder the regular files removed below it, anything else its own
+// allocation. The item is taken aside first, so that nothing but the item
+// checked is ever touched, and put back under its name when it cannot be
+// removed whole.
+Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shred,
+                   const platform::FileWriter& writer, qint64& size)
 {
-    if (S_ISDIR(st.st_mode)) {
-        return removeFolder(parentFd, name, st.st_dev, shred, writer);
+    QByteArray aside;
+    if (Failure failure = takeAside(parentFd, name, st, aside)) {
+        return failure;
     }
-    return removeFile(parentFd, name, shred, writer, true);
+    Failure failure;
+    if (S_ISDIR(st.st_mode)) {
+        Reclaimed reclaimed;
+        failure = removeFolder(parentFd, aside, name, itemFd, st, shred, writer, reclaimed);
+        size = reclaimed.bytes();
+    } else {
+        if (shred && S_ISREG(st.st_mode)) {
+            failure = overwrite(parentFd, aside, st, writer, name);
+        }
+        if (!failure && ::unlinkat(parentFd, aside.constData(), 0) != 0) {
+            failure = couldNotRemove(name, errno);
+        }
+        size = qint64(st.st_blocks) * 512;
+    }
+    if (failure) {
+        platform::renameNoReplace(parentFd, aside, parentFd, name);
+    }
+    return failure;
 }
 
 // Deletes the info file of a Trash entry just removed: the can's `info`
 // folder beside the real `files` folder that held it, reached without links.
-void removeInfoFile(const platform::PlannedWay& way, const PlannedLocation& entry)
+void removeInfoFile(const platform::PlannedWay& way, const platform::Trash::Mover& trash, const PlannedLocation& entry)
 {
-    if (!platform::Trash::infoFileOf(entry.shown) || !entry.hasParent()) {
+    if (!trash.infoFileOf(entry.shown) || !entry.hasParent()) {
         return;
     }
     const FileDescriptor info = way.openFolder(FS::join(FS::parentPath(entry.parent), QStringLiteral("info")));
@@ -327,6 +415,28 @@ bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalM
     return false;
 }
 
+// Whether the location has a ".." step.
+bool hasParentStep(const QString& location)
+{
+    const QLatin1String dots("..");
+    for (qsizetype at = location.indexOf(dots); at >= 0; at = location.indexOf(dots, at + 1)) {
+        if ((at == 0 || location.at(at - 1) == QLatin1Char('/'))
+            && (at + 2 == location.size() || location.at(at + 2) == QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Opens the planned entry of the open folder once, never following it: a
+// folder as a folder (anything else at its name fails with ENOTDIR), anything
+// else as itself (a link as the link).
+FileDescriptor openItem(int parentFd, const QByteArray& name, PlannedLocation::Kind kind)
+{
+    const int folder = kind == PlannedLocation::Kind::folder ? O_DIRECTORY : 0;
+    return FileDescriptor(::openat(parentFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC | folder));
+}
+
 } // namespace
 
 CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool userSelected,
@@ -335,6 +445,14 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
     const platform::PlannedWay way;
+    // Read once for the run: the mount table, the home, the user folders, the
+    // trash cans; each folder's way is resolved once for all its items.
+    SafetyGuard::Session guard;
+    platform::Trash::Mover trash;
+    // The folder of the items in hand, opened and checked for the first of them.
+    FileDescriptor folder;
+    QString folderPath;
+    platform::FileIdentity folderIdentity;
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
         const PlannedLocation& planned = locations[i];
@@ -346,10 +464,10 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             report.failures.append({location, problem.reason, problem.error});
         };
         // Both where the user saw the item and where it really was must pass.
-        const SafetyGuard::Context context = SafetyGuard::context();
-        SafetyGuard::Verdict verdict = SafetyGuard::verdict(location, userSelected, context);
+        const bool isLink = planned.kind == PlannedLocation::Kind::link;
+        SafetyGuard::Verdict verdict = guard.verdict(location, userSelected, isLink);
         if (verdict.allowed && planned.hasParent()) {
-            verdict = SafetyGuard::verdict(planned.resolved(), userSelected, context);
+            verdict = guard.verdict(planned.resolved(), userSelected, isLink);
         }
         if (!verdict.allowed) {
             fail({verdict.message});
@@ -357,7 +475,7 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         }
         // The guard judges where ".." leads; a list of selected items has no
         // business naming one by a detour, so such a location is refused too.
-        if (location.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+        if (hasParentStep(location)) {
             fail({QCoreApplication::translate("Remover", "Path contains a parent traversal.")});
             continue;
         }
@@ -373,19 +491,33 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             continue;
         }
         // The planned folder is opened on its real path without following
-        // links and must still be that folder.
-        const platform::PlannedWay::Parent parent = way.openParent(planned);
-        if (parent.changed()) {
-            fail(changed());
-            continue;
+        // links and must still be that folder; the items of one folder share
+        // it while they follow one another. The item is opened in it once, and
+        // what that descriptor holds is compared with the plan and acted on.
+        if (!folder.isOpen() || planned.parent != folderPath || planned.parentIdentity != folderIdentity) {
+            platform::PlannedWay::Parent parent = way.openParent(planned);
+            if (parent.changed()) {
+                fail(changed());
+                continue;
+            }
+            if (!parent.folder.isOpen()) {
+                // Gone already (removed earlier in this list, say): nothing to do.
+                if (parent.error != ENOENT && parent.error != ENOTDIR) {
+                    fail(couldNotRemove(name, parent.error));
+                }
+                continue;
+            }
+            folder = std::move(parent.folder);
+            folderPath = planned.parent;
+            folderIdentity = planned.parentIdentity;
         }
+        const FileDescriptor item = openItem(folder.get(), name, planned.kind);
         struct stat st { };
-        if (!parent.folder.isOpen()
-            || ::fstatat(parent.folder.get(), parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            const int error = parent.folder.isOpen() ? errno : parent.error;
-            // Gone already (removed earlier in this list, say): nothing to do.
-            if (error != ENOENT && error != ENOTDIR) {
-                fail(couldNotRemove(name, error));
+        if (!item.isOpen() || ::fstat(item.get(), &st) != 0) {
+            const int error = errno;
+            if (error != ENOENT) {
+                // ENOTDIR, ELOOP: no folder bears a folder's name now.
+                fail(error == ENOTDIR || error == ELOOP ? changed() : couldNotRemove(name, error));
             }
             continue;
         }
@@ -393,24 +525,29 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             fail(changed());
             continue;
         }
-        const qint64 size = FS::size(planned.resolved());
+        if (checked_) {
+            checked_(planned);
+        }
+        qint64 size = 0;
         Failure failure;
         switch (mode_) {
         case Mode::trash:
             // Moving an item out of the Trash into the Trash again would free nothing.
-            if (platform::Trash::isInsideTrash(location)) {
-                failure = removeTree(parent.folder.get(), parent.name, st, false, writer_);
+            if (trash.isInsideTrash(location)) {
+                failure = removeItem(folder.get(), name, item.get(), st, false, writer_, size);
             } else if (const platform::Trash::MoveResult moved =
-                           platform::Trash::moveToTrash(location, parent.folder.get());
+                           trash.move(location, folder.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
                        moved.failure) {
-                failure = Problem{*moved.failure, moved.error};
+                failure = moved.changed ? changed() : Problem{*moved.failure, moved.error};
+            } else {
+                size = S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.get()) : qint64(st.st_blocks) * 512;
             }
             break;
         case Mode::permanent:
-            failure = removeTree(parent.folder.get(), parent.name, st, false, writer_);
+            failure = removeItem(folder.get(), name, item.get(), st, false, writer_, size);
             break;
         case Mode::shred:
-            failure = removeTree(parent.folder.get(), parent.name, st, true, writer_);
+            failure = removeItem(folder.get(), name, item.get(), st, true, writer_, size);
             break;
         }
         if (failure) {
@@ -419,7 +556,7 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         }
         report.reclaimed += size;
         ++report.removed;
-        removeInfoFile(way, planned);
+        removeInfoFile(way, trash, planned);
     }
     if (progress) {
         progress(1.0, locations.isEmpty() ? FS::home() : locations.last().shown);

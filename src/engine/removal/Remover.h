@@ -26,10 +26,15 @@ public:
     // the end with 1 and the last location (the home folder for an empty list).
     using Progress = std::function<void(double fraction, const QString& location)>;
 
+    // Called for each location after it was compared with its plan and right
+    // before it is acted on; tests change the world there.
+    using Checked = std::function<void(const platform::PlannedLocation& location)>;
+
     // `writer` carries shredding's writes and flush.
-    explicit Remover(Mode mode, platform::FileWriter writer = platform::realFileWriter())
+    explicit Remover(Mode mode, platform::FileWriter writer = platform::realFileWriter(), Checked checked = {})
         : mode_(mode)
         , writer_(std::move(writer))
+        , checked_(std::move(checked))
     {
     }
 
@@ -51,14 +56,20 @@ public:
     // the planned folder's place, another folder or anything but a regular
     // file under a planned name (in shred mode, anything but the planned file
     // itself) fails with "The location changed since the scan" and nothing is
-    // done to it. Failures whose cause is a missing right read with the word
-    // "Permission" and carry their error number.
+    // done to it. What is compared is what is acted on: the item is opened
+    // once in its checked folder, a folder is emptied and measured from that
+    // descriptor, and the entry removed or moved to the Trash must still be
+    // the one checked when it goes (anything else that took its name since is
+    // put back untouched, and the location fails as changed). Failures whose
+    // cause is a missing right read with the word "Permission" and carry
+    // their error number.
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
                          const Progress& progress = {}) const;
 
 private:
     Mode mode_;
     platform::FileWriter writer_;
+    Checked checked_;
 };
 
 } // namespace harborlite

@@ -393,6 +393,37 @@ Verdict verdict(const QString& path, bool userSelected, const Context& context)
     return asWalked == asWritten ? first : judge(asWalked, context, question);
 }
 
+Session::Session()
+    : context_(context())
+{
+}
+
+Verdict Session::verdict(const QString& path, bool userSelected, bool entryIsLink)
+{
+    // A path with dot or empty steps takes the whole way: ".." goes where the
+    // folder's links lead, not to the folder written before it.
+    if (!path.startsWith(QLatin1Char('/')) || path.size() < 2 || hasStepsToRemove(path)) {
+        return SafetyGuard::verdict(path, userSelected, context_);
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    auto known = folders_.constFind(folder);
+    if (known == folders_.constEnd()) {
+        known = folders_.insert(folder, resolved(folder));
+    }
+    const QString name = path.mid(slash + 1);
+    if (entryIsLink) {
+        return verdictOfEntry(*known, name, userSelected, context_);
+    }
+    QString real = FS::join(*known, name);
+    if (real != lastPath_ || userSelected != lastUserSelected_) {
+        lastVerdict_ = verdictOfRealPath(real, userSelected, context_);
+        lastPath_ = std::move(real);
+        lastUserSelected_ = userSelected;
+    }
+    return lastVerdict_;
+}
+
 Verdict verdictOfEntry(const QString& realFolder, const QString& name, bool userSelected, const Context& context)
 {
     const QString entry = FS::join(realFolder, name);

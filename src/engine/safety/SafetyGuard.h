@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,30 @@ Context context();
 // the home's secret stores (.ssh, .gnupg, .local/share/keyrings, .password-store).
 Verdict verdict(const QString& path, bool userSelected);
 Verdict verdict(const QString& path, bool userSelected, const Context& context);
+
+// The guard of one run over many planned locations (a removal): the context
+// is read once, when the run starts, and the way to each folder once, when
+// the run first meets it, for all the entries in it. Each verdict is
+// verdict()'s on that context and those ways.
+class Session {
+public:
+    Session();
+
+    // `entryIsLink`: whether the entry itself was a link when its plan was
+    // made; only then is it resolved, afresh. Any other entry is judged where
+    // it lies: one that has become a link since fails the act's own check.
+    Verdict verdict(const QString& path, bool userSelected, bool entryIsLink);
+
+private:
+    Context context_;
+    // The folders met, with their links and dot steps resolved.
+    QHash<QString, QString> folders_;
+    // The last real path judged: where an item was seen and where it really
+    // is are the same path unless a link leads there.
+    QString lastPath_;
+    bool lastUserSelected_ = false;
+    Verdict lastVerdict_;
+};
 
 // The verdict on the entry `name` of a folder whose path, `realFolder`, is
 // already free of links and dot steps (a root resolved once, or a folder a
