@@ -1,6 +1,7 @@
 #include "ui/ScreenFixtures.h"
 
 #include "model/AppModelSetup.h"
+#include "model/SampleUntil.h"
 #include "paint/Palette.h"
 #include "support/PlannedLocations.h"
 #include "ui/components/AuroraBackground.h"
@@ -206,8 +207,7 @@ void ScreenModel::setDiskFree(qint64 bytes)
         std::lock_guard lock(shared_->mutex);
         shared_->diskFree = bytes;
     }
-    model_->monitorFeed().refreshSnapshot();
-    waitFor([&] { return model_->monitorFeed().snapshot().diskFree == bytes; });
+    sampleUntil(model_->monitorFeed(), [&] { return model_->monitorFeed().snapshot().diskFree == bytes; });
     settle();
 }
 

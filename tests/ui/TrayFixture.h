@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "model/MonitorFeed.h"
+#include "model/SampleUntil.h"
 #include "model/SystemTools.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 
@@ -70,8 +71,7 @@ struct TrayFixture : WindowFixture {
             const QMutexLocker lock(&services->mutex);
             services->sample = sample;
         }
-        model->monitorFeed().refreshSnapshot();
-        waitFor([&] { return model->monitorFeed().snapshot() == sample; });
+        sampleUntil(model->monitorFeed(), [&] { return model->monitorFeed().snapshot() == sample; });
         settle();
     }
 

@@ -1,6 +1,7 @@
 #include "ui/dashboard/WidgetsView.h"
 #include "TrayFixture.h"
 #include "model/MonitorFeed.h"
+#include "model/SampleUntil.h"
 #include "shared/JsonFileDefaults.h"
 #include "support/EventCount.h"
 #include "ui/components/CapsuleChip.h"
@@ -523,8 +524,7 @@ TEST_F(WidgetsViewTest, ASampleLaysOutTheCardsAloneNotTheDashboardAroundThem)
             next->snapshot.memoryTotal = 8'000'000'000;
             next->snapshot.memoryUsed = memoryUsed;
         }
-        model().monitorFeed().refreshSnapshot();
-        test::waitFor([&] { return model().monitorFeed().snapshot().cpuUsage == cpu; });
+        test::sampleUntil(model().monitorFeed(), [&] { return model().monitorFeed().snapshot().cpuUsage == cpu; });
     };
     AppModel::Setup setup = fixture.trayedSetup();
     setup.engine.makeSampler = [next] {
