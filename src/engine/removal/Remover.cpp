@@ -342,10 +342,10 @@ Failure removeFolder(int parentFd, const QByteArray& aside, const QByteArray& na
     return failure;
 }
 
-// Removes the checked item open at `itemFd` (`st`, as checked), the entry
-// `name` of the open folder `parentFd`, and counts what it held in `size`: a
-// folder the regular files removed below it, anything else its own
-// allocation. The item is taken aside first, so that nothing but the item
+// Removes the checked item `st`, the entry `name` of the open folder
+// `parentFd` (a folder open at `itemFd`, which is -1 for anything else), and
+// counts what it held in `size`: a folder the regular files removed below it,
+// anything else its own allocation. The item is taken aside first, so that nothing but the item
 // checked is ever touched, and put back under its name when it cannot be
 // removed whole.
 Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shred,
@@ -428,13 +428,33 @@ bool hasParentStep(const QString& location)
     return false;
 }
 
-// Opens the planned entry of the open folder once, never following it: a
-// folder as a folder (anything else at its name fails with ENOTDIR), anything
-// else as itself (a link as the link).
-FileDescriptor openItem(int parentFd, const QByteArray& name, PlannedLocation::Kind kind)
+// The planned entry as found in its checked folder, never followed.
+struct FoundItem {
+    // Open for a planned folder alone: what is compared and walked.
+    FileDescriptor folder;
+    struct stat st { };
+    // 0 when found.
+    int error = 0;
+};
+
+// Finds the planned entry of the open folder. A folder is opened once, as a
+// folder (anything else at its name fails with ENOTDIR). Anything else is
+// only looked at, a link as the link: nothing is walked from it, and the
+// rename that takes it aside compares again whatever it moved.
+FoundItem findItem(int parentFd, const QByteArray& name, PlannedLocation::Kind kind)
 {
-    const int folder = kind == PlannedLocation::Kind::folder ? O_DIRECTORY : 0;
-    return FileDescriptor(::openat(parentFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC | folder));
+    FoundItem found;
+    if (kind == PlannedLocation::Kind::folder) {
+        found.folder =
+            FileDescriptor(::openat(parentFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY));
+        if (found.folder.isOpen() && ::fstat(found.folder.get(), &found.st) == 0) {
+            return found;
+        }
+    } else if (::fstatat(parentFd, name.constData(), &found.st, AT_SYMLINK_NOFOLLOW) == 0) {
+        return found;
+    }
+    found.error = errno;
+    return found;
 }
 
 } // namespace
@@ -511,16 +531,15 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
             folderPath = planned.parent;
             folderIdentity = planned.parentIdentity;
         }
-        const FileDescriptor item = openItem(folder.get(), name, planned.kind);
-        struct stat st { };
-        if (!item.isOpen() || ::fstat(item.get(), &st) != 0) {
-            const int error = errno;
-            if (error != ENOENT) {
+        const FoundItem item = findItem(folder.get(), name, planned.kind);
+        if (item.error != 0) {
+            if (item.error != ENOENT) {
                 // ENOTDIR, ELOOP: no folder bears a folder's name now.
-                fail(error == ENOTDIR || error == ELOOP ? changed() : couldNotRemove(name, error));
+                fail(item.error == ENOTDIR || item.error == ELOOP ? changed() : couldNotRemove(name, item.error));
             }
             continue;
         }
+        const struct stat& st = item.st;
         if (!matchesPlan(planned, st, mode_)) {
             fail(changed());
             continue;
@@ -534,20 +553,20 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         case Mode::trash:
             // Moving an item out of the Trash into the Trash again would free nothing.
             if (trash.isInsideTrash(location)) {
-                failure = removeItem(folder.get(), name, item.get(), st, false, writer_, size);
+                failure = removeItem(folder.get(), name, item.folder.get(), st, false, writer_, size);
             } else if (const platform::Trash::MoveResult moved =
                            trash.move(location, folder.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
                        moved.failure) {
                 failure = moved.changed ? changed() : Problem{*moved.failure, moved.error};
             } else {
-                size = S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.get()) : qint64(st.st_blocks) * 512;
+                size = S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.folder.get()) : qint64(st.st_blocks) * 512;
             }
             break;
         case Mode::permanent:
-            failure = removeItem(folder.get(), name, item.get(), st, false, writer_, size);
+            failure = removeItem(folder.get(), name, item.folder.get(), st, false, writer_, size);
             break;
         case Mode::shred:
-            failure = removeItem(folder.get(), name, item.get(), st, true, writer_, size);
+            failure = removeItem(folder.get(), name, item.folder.get(), st, true, writer_, size);
             break;
         }
         if (failure) {
