@@ -11,7 +11,7 @@
 #include "PeerProgram.h"
 #include "RoundStats.h"
 #include "engine/scanners/RuvozEzazScanner.h"
-#include "platform/OpenFileLimit.h"
+#include "platform/machine/OpenFileLimit.h"
 
 #include <QFile>
 

@@ -18,10 +18,10 @@
 // benchmark's own with `mounts` more file systems mounted (a desktop with
 // many snaps), which nothing else sees and which ends with the benchmark.
 #include "engine/removal/Remover.h"
-#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
-#include "platform/PlannedLocation.h"
-#include "platform/XdgDataHome.h"
+#include "platform/files/PlannedLocation.h"
+#include "platform/machine/HomeFolder.h"
+#include "platform/machine/XdgDataHome.h"
 
 #include "PeerProgram.h"
 #include "RoundStats.h"

@@ -1,8 +1,8 @@
 #include "app/HarborliteApp.h"
-#include "platform/CryptoLibrary.h"
-#include "platform/OpenFileLimit.h"
-#include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
+#include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/TerminationSignals.h"
+#include "platform/machine/CryptoLibrary.h"
+#include "platform/machine/OpenFileLimit.h"
 #include "shared/JsonFileDefaults.h"
 
 #include <QApplication>

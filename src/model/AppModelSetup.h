@@ -3,7 +3,7 @@
 #include "model/AppModel.h"
 #include "model/ModelEngine.h"
 #include "model/MonitorFeed.h"
-#include "platform/SystemVersion.h"
+#include "platform/readings/SystemVersion.h"
 #include "quorvanekit/QuorvaneConfiguration.h"
 #include "quorvanekit/UpdateChecker.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/scanners/CategoryScanner.h"
 #include "model/ProgressChannel.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/Formatting.h"
 
 #include <algorithm>

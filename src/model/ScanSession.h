@@ -7,7 +7,7 @@
 #include "engine/models/ScanProgress.h"
 #include "model/BackgroundRunner.h"
 #include "model/RunGeneration.h"
-#include "platform/PlannedLocation.h"
+#include "platform/files/PlannedLocation.h"
 #include "shared/Observable.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "engine/commands/ShellRunner.h"
 #include "engine/models/MaintenanceResult.h"
 #include "engine/models/UninstallPlan.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 
 namespace harborlite {
 

@@ -10,7 +10,7 @@
 #include "engine/system/StorageBreakdown.h"
 #include "model/BackgroundRunner.h"
 #include "model/CancellationFlag.h"
-#include "platform/PlannedLocation.h"
+#include "platform/files/PlannedLocation.h"
 #include "shared/Observable.h"
 
 #include <QDateTime>

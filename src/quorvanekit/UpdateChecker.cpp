@@ -1,7 +1,7 @@
 #include "quorvanekit/UpdateChecker.h"
 
-#include "platform/Clock.h"
-#include "platform/OpenUrl.h"
+#include "platform/desktop/OpenUrl.h"
+#include "platform/machine/Clock.h"
 #include "shared/DefaultsStore.h"
 
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemVersion.h"
+#include "platform/readings/SystemVersion.h"
 #include "quorvanekit/AppUpdate.h"
 #include "quorvanekit/FeedError.h"
 #include "quorvanekit/FeedRequest.h"

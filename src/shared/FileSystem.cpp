@@ -1,8 +1,8 @@
 #include "shared/FileSystem.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/machine/HomeFolder.h"
 #include "shared/FolderListing.h"
 #include "shared/TreeWalker.h"
 

@@ -1,6 +1,6 @@
 #include "shared/FolderFilter.h"
 
-#include "platform/MountTable.h"
+#include "platform/machine/MountTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "shared/Formatting.h"
 
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 
 #include <QCoreApplication>
 

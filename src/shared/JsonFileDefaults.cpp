@@ -1,7 +1,7 @@
 #include "shared/JsonFileDefaults.h"
 
 #include "platform/ErrorDescription.h"
-#include "platform/RegularFile.h"
+#include "platform/files/RegularFile.h"
 #include "shared/DamagedJsonFile.h"
 #include "shared/SharedLog.h"
 #include "shared/ThreadHandOff.h"

@@ -1,7 +1,7 @@
 #include "shared/SystemMetrics.h"
 
-#include "platform/KernelRoots.h"
-#include "platform/SteadyClock.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/SteadyClock.h"
 #include "shared/FileSystem.h"
 
 #include <algorithm>

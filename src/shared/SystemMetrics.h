@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/KernelCounters.h"
-#include "platform/KernelFile.h"
-#include "platform/PowerSupplies.h"
+#include "platform/readings/KernelCounters.h"
+#include "platform/readings/KernelFile.h"
+#include "platform/readings/PowerSupplies.h"
 #include "shared/SystemSnapshot.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 #include "engine/apps/AppCatalog.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
 #include "support/PlistFixtures.h"

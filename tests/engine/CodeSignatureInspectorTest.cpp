@@ -1,5 +1,5 @@
 #include "engine/apps/CodeSignatureInspector.h"
-#include "platform/CodeSigning.h"
+#include "platform/commands/CodeSigning.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

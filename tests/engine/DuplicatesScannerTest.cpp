@@ -1,6 +1,6 @@
 #include "engine/scanners/DuplicatesScanner.h"
-#include "platform/Clock.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/Clock.h"
+#include "platform/machine/HomeFolder.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
 #include "support/OrdinaryUser.h"

@@ -2,7 +2,7 @@
 #include "engine/apps/CodeSignatureInspector.h"
 #include "engine/commands/ShellRunner.h"
 #include "engine/formats/DesktopEntry.h"
-#include "platform/UserId.h"
+#include "platform/machine/UserId.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/PlistFixtures.h"

@@ -1,6 +1,6 @@
 #include "engine/scanners/MailAttachmentsScanner.h"
-#include "platform/Clock.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/Clock.h"
+#include "platform/machine/HomeFolder.h"
 #include "support/BadInput.h"
 #include "support/FixtureTree.h"
 #include "support/ItemRows.h"

@@ -1,7 +1,7 @@
 #include "engine/system/Permissions.h"
-#include "platform/FullDiskAccessProbes.h"
-#include "platform/HomeFolder.h"
-#include "platform/XdgDataHome.h"
+#include "platform/files/FullDiskAccessProbes.h"
+#include "platform/machine/HomeFolder.h"
+#include "platform/machine/XdgDataHome.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "engine/system/ProcessService.h"
-#include "platform/KernelRoots.h"
-#include "platform/UserId.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/UserId.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 

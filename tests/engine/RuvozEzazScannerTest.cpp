@@ -1,6 +1,6 @@
 #include "engine/scanners/RuvozEzazScanner.h"
-#include "platform/MountTable.h"
 #include "platform/PathText.h"
+#include "platform/machine/MountTable.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
 #include "support/Progress.h"

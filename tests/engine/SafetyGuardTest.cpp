@@ -1,7 +1,7 @@
 #include "engine/safety/SafetyGuard.h"
 
-#include "platform/HomeFolder.h"
-#include "platform/MountTable.h"
+#include "platform/machine/HomeFolder.h"
+#include "platform/machine/MountTable.h"
 #include "support/Mounts.h"
 #include "support/PlistFixtures.h"
 

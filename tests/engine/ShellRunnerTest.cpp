@@ -1,6 +1,6 @@
 #include "engine/commands/ShellRunner.h"
-#include "platform/ElevatedCommand.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ElevatedCommand.h"
+#include "platform/commands/ToolTable.h"
 #include "support/FakeTool.h"
 #include "support/QtPrinters.h"
 

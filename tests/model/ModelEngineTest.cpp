@@ -1,7 +1,7 @@
 #include "model/ModelEngine.h"
 #include "engine/system/ProcessService.h"
-#include "platform/Clock.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/Clock.h"
+#include "platform/machine/HomeFolder.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 

@@ -1,5 +1,5 @@
-#include "platform/SystemVersion.h"
-#include "platform/OpenUrl.h"
+#include "platform/readings/SystemVersion.h"
+#include "platform/desktop/OpenUrl.h"
 
 #include "support/FixtureTree.h"
 

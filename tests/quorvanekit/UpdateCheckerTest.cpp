@@ -1,7 +1,7 @@
 #include "quorvanekit/UpdateChecker.h"
 
 #include "FeedServer.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/MemoryDefaults.h"
 #include "support/EventWait.h"
 #include "support/QtPrinters.h"

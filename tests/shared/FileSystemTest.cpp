@@ -1,6 +1,6 @@
 #include "shared/FileSystem.h"
-#include "platform/HomeFolder.h"
 #include "platform/PathText.h"
+#include "platform/machine/HomeFolder.h"
 #include "support/FixtureTree.h"
 #include "support/OrdinaryUser.h"
 #include "support/Progress.h"

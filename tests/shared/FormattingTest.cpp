@@ -1,5 +1,5 @@
 #include "shared/Formatting.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>

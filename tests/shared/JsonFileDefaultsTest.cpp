@@ -1,5 +1,5 @@
 #include "shared/JsonFileDefaults.h"
-#include "platform/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 #include "support/ConditionWait.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"

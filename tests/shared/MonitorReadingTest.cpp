@@ -1,5 +1,5 @@
 #include "shared/MonitorReading.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/Formatting.h"
 #include "support/QtPrinters.h"
 

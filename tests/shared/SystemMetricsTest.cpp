@@ -1,7 +1,7 @@
 #include "shared/SystemMetrics.h"
-#include "platform/HomeFolder.h"
-#include "platform/KernelRoots.h"
-#include "platform/SteadyClock.h"
+#include "platform/machine/HomeFolder.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/SteadyClock.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 

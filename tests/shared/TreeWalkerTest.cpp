@@ -1,5 +1,5 @@
 #include "shared/TreeWalker.h"
-#include "platform/OpenFileLimit.h"
+#include "platform/machine/OpenFileLimit.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"

@@ -1,6 +1,6 @@
 #include "support/FakeSessionManager.h"
 
-#include "platform/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 #include "support/EventWait.h"
 
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XEmbedTray.h"
+#include "platform/desktop/XEmbedTray.h"
 
 namespace harborlite::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlannedLocation.h"
+#include "platform/files/PlannedLocation.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/CryptoLibrary.h"
+#include "platform/machine/CryptoLibrary.h"
 #include "shared/ThreadHandOff.h"
 #include "support/OrdinaryUser.h"
 #include "support/SkippedExit.h"

@@ -1,5 +1,5 @@
 #include "ui/applications/ApplicationsPresentation.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "support/QtPrinters.h"
 #include "ui/applications/UninstallPresentation.h"
 

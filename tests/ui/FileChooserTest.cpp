@@ -1,4 +1,4 @@
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
 #include "ui/desktop/FileAndFolderChooser.h"

@@ -4,7 +4,7 @@
 #include "model/AppModelSetup.h"
 #include "model/FakeEngine.h"
 #include "model/SystemTools.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/MemoryDefaults.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"

@@ -1,6 +1,6 @@
 #include "ui/diskmap/RuvozEzazPresentation.h"
 
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "shared/Formatting.h"
 #include "ui/DiskMapSamples.h"
 

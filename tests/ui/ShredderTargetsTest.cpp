@@ -1,5 +1,5 @@
 #include "ui/cleaning/ShredderTargets.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 #include "ui/cleaning/DropZone.h"

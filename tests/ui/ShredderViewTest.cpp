@@ -1,6 +1,6 @@
 #include "ui/cleaning/ShredderView.h"
 #include "ToolModel.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 #include "support/EventWait.h"

@@ -3,7 +3,7 @@
 #include "model/FakeEngine.h"
 #include "model/MonitorFeed.h"
 #include "model/ScanSession.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/MemoryDefaults.h"
 #include "support/EventWait.h"
 #include "support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "ScreenFixtures.h"
 #include "ToolModel.h"
-#include "platform/HomeFolder.h"
+#include "platform/machine/HomeFolder.h"
 #include "shared/FileSystem.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"

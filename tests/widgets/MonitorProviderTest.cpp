@@ -1,5 +1,5 @@
 #include "widgets/extension/MonitorProvider.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>

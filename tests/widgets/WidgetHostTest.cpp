@@ -1,6 +1,6 @@
 #include "FakeWidget.h"
 
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
 #include "ui/components/ThinScrollBar.h"

@@ -2,7 +2,7 @@
 
 #include "engine/apps/LinuxApplications.h"
 #include "engine/models/InstalledApp.h"
-#include "platform/SystemRoots.h"
+#include "platform/machine/SystemRoots.h"
 
 #include <QList>
 #include <QSet>

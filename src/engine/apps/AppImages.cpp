@@ -2,7 +2,7 @@
 
 #include "engine/formats/DesktopEntry.h"
 #include "engine/formats/NoFollow.h"
-#include "platform/PlannedLocation.h"
+#include "platform/files/PlannedLocation.h"
 #include "shared/FileSystem.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "engine/apps/CodeSignatureInspector.h"
 
-#include "platform/CodeSigning.h"
+#include "platform/commands/CodeSigning.h"
 #include "shared/FileSystem.h"
 
 namespace harborlite::CodeSignatureInspector {

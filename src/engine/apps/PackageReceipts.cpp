@@ -2,7 +2,7 @@
 
 #include "engine/commands/ShellRunner.h"
 #include "engine/safety/SafetyGuard.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 

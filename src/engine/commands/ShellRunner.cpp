@@ -1,9 +1,9 @@
 #include "engine/commands/ShellRunner.h"
 
-#include "platform/ElevatedCommand.h"
-#include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ElevatedCommand.h"
+#include "platform/commands/ToolTable.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "engine/formats/NoFollow.h"
 
 #include "platform/PathText.h"
-#include "platform/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <sys/stat.h>
 

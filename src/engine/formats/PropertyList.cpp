@@ -4,8 +4,8 @@
 #include "engine/formats/PlistTreeConverter.h"
 #include "engine/formats/PropertyListNode.h"
 #include "engine/formats/PropertyListXmlReader.h"
-#include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <plist/plist.h>
 

@@ -3,8 +3,8 @@
 #include "engine/models/InstalledApp.h"
 #include "engine/models/PackageReceipt.h"
 #include "engine/models/ScanItem.h"
-#include "platform/FileIdentity.h"
-#include "platform/PlannedLocation.h"
+#include "platform/files/FileIdentity.h"
+#include "platform/files/PlannedLocation.h"
 
 #include <QList>
 

@@ -1,12 +1,12 @@
 #include "engine/removal/Remover.h"
 
 #include "engine/safety/SafetyGuard.h"
-#include "platform/EntryMove.h"
 #include "platform/ErrorDescription.h"
-#include "platform/FileWriter.h"
 #include "platform/PathText.h"
-#include "platform/PlannedWay.h"
-#include "platform/Trash.h"
+#include "platform/files/EntryMove.h"
+#include "platform/files/FileWriter.h"
+#include "platform/files/PlannedWay.h"
+#include "platform/files/Trash.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/models/CleanupReport.h"
 #include "engine/models/RemovalMode.h"
-#include "platform/FileWriter.h"
-#include "platform/PlannedLocation.h"
+#include "platform/files/FileWriter.h"
+#include "platform/files/PlannedLocation.h"
 
 #include <QString>
 

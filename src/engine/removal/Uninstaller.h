@@ -4,8 +4,8 @@
 #include "engine/models/CleanupReport.h"
 #include "engine/models/UninstallPlan.h"
 #include "engine/removal/Remover.h"
-#include "platform/RunningApplications.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
+#include "platform/readings/RunningApplications.h"
 
 #include <chrono>
 #include <functional>

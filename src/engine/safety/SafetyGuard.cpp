@@ -2,10 +2,10 @@
 
 #include "engine/EngineLog.h"
 #include "engine/formats/BundleInfo.h"
-#include "platform/MountTable.h"
 #include "platform/PathText.h"
-#include "platform/SystemRoots.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/MountTable.h"
+#include "platform/machine/SystemRoots.h"
+#include "platform/machine/UserFolders.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "engine/models/SizeOrder.h"
 #include "engine/safety/SafetyGuard.h"
 #include "engine/scanners/ScanSteps.h"
-#include "platform/PlannedLocation.h"
+#include "platform/files/PlannedLocation.h"
 #include "shared/FileSystem.h"
 
 namespace harborlite {

@@ -2,7 +2,7 @@
 
 #include "engine/safety/SafetyGuard.h"
 #include "platform/PathText.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/UserFolders.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
 

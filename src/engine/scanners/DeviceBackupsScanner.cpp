@@ -5,7 +5,7 @@
 #include "engine/formats/PropertyList.h"
 #include "engine/models/SizeOrder.h"
 #include "engine/safety/SafetyGuard.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 

@@ -5,7 +5,7 @@
 #include "engine/models/SizeOrder.h"
 #include "engine/safety/SafetyGuard.h"
 #include "engine/scanners/ContentWalk.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 
 namespace harborlite {

@@ -2,7 +2,7 @@
 
 #include "engine/scanners/ContentWalk.h"
 #include "engine/scanners/DuplicateSearch.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>

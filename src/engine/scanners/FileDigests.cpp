@@ -1,7 +1,7 @@
 #include "engine/scanners/FileDigests.h"
 
 #include "engine/scanners/DuplicatesScanner.h"
-#include "platform/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 
 // The direct SHA-256 functions are marked deprecated in OpenSSL 3 in favour
 // of the provider interface, but remain part of its interface.

@@ -3,9 +3,9 @@
 #include "engine/models/SizeOrder.h"
 #include "engine/safety/SafetyGuard.h"
 #include "engine/scanners/ContentWalk.h"
-#include "platform/Clock.h"
 #include "platform/PathText.h"
-#include "platform/SystemRoots.h"
+#include "platform/machine/Clock.h"
+#include "platform/machine/SystemRoots.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 

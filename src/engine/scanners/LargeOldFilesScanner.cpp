@@ -2,7 +2,7 @@
 
 #include "engine/models/SizeOrder.h"
 #include "engine/scanners/ContentWalk.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/models/SizeOrder.h"
 #include "engine/scanners/ScanSteps.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 

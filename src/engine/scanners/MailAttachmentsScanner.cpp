@@ -3,8 +3,8 @@
 #include "engine/formats/NoFollow.h"
 #include "engine/models/SizeOrder.h"
 #include "engine/scanners/ScanSteps.h"
-#include "platform/Clock.h"
 #include "platform/PathText.h"
+#include "platform/machine/Clock.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
 

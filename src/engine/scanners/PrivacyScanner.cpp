@@ -3,7 +3,7 @@
 #include "engine/formats/NoFollow.h"
 #include "engine/models/SizeOrder.h"
 #include "engine/scanners/ScanSteps.h"
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "engine/scanners/ProgressMeter.h"
 
 #include "engine/scanners/ScanSteps.h"
-#include "platform/SteadyClock.h"
+#include "platform/machine/SteadyClock.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

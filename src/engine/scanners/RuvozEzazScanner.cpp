@@ -2,8 +2,8 @@
 
 #include "engine/EngineLog.h"
 #include "engine/models/SizeOrder.h"
-#include "platform/MountTable.h"
 #include "platform/PathText.h"
+#include "platform/machine/MountTable.h"
 #include "shared/FileSystem.h"
 #include "shared/TreeWalker.h"
 

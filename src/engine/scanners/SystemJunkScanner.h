@@ -2,7 +2,7 @@
 
 #include "engine/apps/AppCatalog.h"
 #include "engine/scanners/CategoryScanner.h"
-#include "platform/SystemRoots.h"
+#include "platform/machine/SystemRoots.h"
 
 namespace harborlite {
 

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 #include "engine/models/SizeOrder.h"
-#include "platform/Clock.h"
-#include "platform/Trash.h"
-#include "platform/VolumeTrashCans.h"
+#include "platform/files/Trash.h"
+#include "platform/files/VolumeTrashCans.h"
+#include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 
 namespace harborlite {

@@ -1,12 +1,12 @@
 #include "engine/system/DesktopApplications.h"
 
 #include "engine/formats/DesktopEntry.h"
-#include "platform/FileDescriptor.h"
-#include "platform/KernelRoots.h"
 #include "platform/PathText.h"
-#include "platform/ProcessStat.h"
-#include "platform/UserId.h"
-#include "platform/XdgDataHome.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/UserId.h"
+#include "platform/machine/XdgDataHome.h"
+#include "platform/readings/ProcessStat.h"
 #include "shared/FileSystem.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "engine/system/DiskLayout.h"
 
-#include "platform/KernelFile.h"
-#include "platform/KernelRoots.h"
-#include "platform/MountTable.h"
 #include "platform/PathText.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/MountTable.h"
+#include "platform/readings/KernelFile.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
 
 #include <QString>
 

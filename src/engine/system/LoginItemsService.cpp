@@ -9,10 +9,10 @@
 #include "engine/formats/NoFollow.h"
 #include "engine/formats/PropertyList.h"
 #include "platform/ErrorDescription.h"
-#include "platform/FileReplacement.h"
-#include "platform/SystemRoots.h"
-#include "platform/UserId.h"
-#include "platform/XdgConfigHome.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/machine/SystemRoots.h"
+#include "platform/machine/UserId.h"
+#include "platform/machine/XdgConfigHome.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/models/StartupItem.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
 
 #include <QList>
 #include <QSet>

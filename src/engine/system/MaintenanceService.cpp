@@ -2,9 +2,9 @@
 
 #include "engine/commands/ShellQuoting.h"
 #include "engine/commands/ShellRunner.h"
-#include "platform/KernelRoots.h"
-#include "platform/UserId.h"
-#include "platform/XdgDataHome.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/UserId.h"
+#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 

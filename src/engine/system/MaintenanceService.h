@@ -2,7 +2,7 @@
 
 #include "engine/models/MaintenanceResult.h"
 #include "engine/models/MaintenanceTask.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "engine/system/Permissions.h"
 
-#include "platform/FullDiskAccessProbes.h"
 #include "platform/PathText.h"
+#include "platform/files/FullDiskAccessProbes.h"
 
 #include <cerrno>
 

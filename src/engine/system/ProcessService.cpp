@@ -2,12 +2,12 @@
 
 #include "engine/system/DesktopApplications.h"
 
-#include "platform/FileDescriptor.h"
-#include "platform/KernelRoots.h"
 #include "platform/PathText.h"
-#include "platform/ProcessName.h"
-#include "platform/ProcessStat.h"
-#include "platform/UserId.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/machine/KernelRoots.h"
+#include "platform/machine/UserId.h"
+#include "platform/readings/ProcessName.h"
+#include "platform/readings/ProcessStat.h"
 
 #include <QHash>
 

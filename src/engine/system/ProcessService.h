@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/models/RunningProcess.h"
-#include "platform/RunningApplications.h"
+#include "platform/readings/RunningApplications.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "ui/desktop/FileIcons.h"
 
-#include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
-#include "platform/RegularFile.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/RegularFile.h"
 #include "shared/ThreadHandOff.h"
 #include "ui/theme/Symbols.h"
 

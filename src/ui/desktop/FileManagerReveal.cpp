@@ -1,6 +1,6 @@
 #include "ui/desktop/FileManagerReveal.h"
 
-#include "platform/FileManager.h"
+#include "platform/desktop/FileManager.h"
 #include "shared/FileSystem.h"
 
 #include <QPointer>

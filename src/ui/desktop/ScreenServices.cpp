@@ -1,6 +1,6 @@
 #include "ui/desktop/ScreenServices.h"
 
-#include "platform/IconFiles.h"
+#include "platform/desktop/IconFiles.h"
 #include "shared/FileSystem.h"
 #include "ui/desktop/FileAndFolderChooser.h"
 #include "ui/desktop/FileIcons.h"

@@ -3,7 +3,7 @@
 #include "model/MonitorFeed.h"
 #include "model/SystemTools.h"
 #include "paint/Palette.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
 #include "ui/components/AdaptiveGrid.h"
 #include "ui/components/GlassPanel.h"
 #include "ui/components/InnerCard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Route.h"
-#include "platform/ToolTable.h"
+#include "platform/commands/ToolTable.h"
 #include "ui/desktop/ScreenServices.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/shell/BannerView.h"

@@ -1,9 +1,9 @@
 #include "ui/tray/TrayItem.h"
 
 #include "model/MonitorSettings.h"
-#include "platform/StatusNotifierHost.h"
-#include "platform/StatusNotifierItem.h"
-#include "platform/XEmbedTray.h"
+#include "platform/desktop/StatusNotifierHost.h"
+#include "platform/desktop/StatusNotifierItem.h"
+#include "platform/desktop/XEmbedTray.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/shell/BrandIcon.h"
 #include "ui/tray/MenuBarLabel.h"

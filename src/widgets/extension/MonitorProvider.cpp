@@ -1,6 +1,6 @@
 #include "widgets/extension/MonitorProvider.h"
 
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "shared/SystemMetrics.h"
 #include "shared/ThreadHandOff.h"
 

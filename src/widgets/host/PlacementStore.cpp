@@ -1,8 +1,8 @@
 #include "widgets/host/PlacementStore.h"
 
 #include "platform/ErrorDescription.h"
-#include "platform/RegularFile.h"
-#include "platform/XdgConfigHome.h"
+#include "platform/files/RegularFile.h"
+#include "platform/machine/XdgConfigHome.h"
 #include "shared/DamagedJsonFile.h"
 #include "widgets/kit/WidgetsLog.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/host/TimelineScheduler.h"
 
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 #include "widgets/host/CompletionRelay.h"
 #include "widgets/host/TimelinePlan.h"
 

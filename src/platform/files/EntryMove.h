@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/files/FileIdentity.h"
+
+#include <QByteArray>
+
+namespace harborlite::platform {
+
+// renameat2 that never replaces an entry at `to`; on a file system without
+// the flag, a check that nothing bears that name, then the rename. 0, or -1
+// with errno set.
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+
+// How moving a checked entry went.
+struct EntryMove {
+    enum class Outcome {
+        moved, // the entry expected is at its new name
+        failed, // nothing moved; `error` says why
+        otherPutBack, // something else bore the name: it moved, and is back in its place
+        otherLeft, // the same, but its name was taken again meanwhile: it stays at the new name
+    };
+    Outcome outcome = Outcome::failed;
+    int error = 0;
+};
+
+// Moves the entry `from` of the open folder `fromFolder` to `to` in
+// `toFolder`, never over an entry there, when it is `expected`. A rename
+// takes whatever bears the name at that moment, which may no longer be what
+// was checked before: what moved is compared with `expected` in its new
+// place, and anything else is moved back at once.
+EntryMove moveEntry(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to,
+                    const FileIdentity& expected);
+
+} // namespace harborlite::platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/files/FileIdentity.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace harborlite::platform {
+
+// A location as it was when a plan was made (a scan listed it, the user added
+// it, an uninstall plan named it), carried to the act. The links on the way
+// that existed then are resolved once, here; the location's own name is never
+// followed. The act walks to the real folder without following any link and
+// compares what it finds with the identities kept (PlannedWay), so a link
+// that was there is followed as planned and anything changed since is found.
+// Plans hold identities, never open descriptors: a list of results may live
+// for hours and hold thousands of items.
+struct PlannedLocation {
+    enum class Kind {
+        none, // nothing was there
+        folder,
+        file, // a regular file
+        link,
+        other, // a pipe, socket or device
+    };
+
+    // The location as the user saw and chose it; reports name it.
+    QString shown;
+    // The real path of the folder holding it, as it was then; empty when the
+    // folder could not be resolved (it did not exist, say).
+    QString parent;
+    // Its name in that folder.
+    QString name;
+    FileIdentity parentIdentity;
+    // The entry itself, never followed; zero when nothing was there.
+    FileIdentity identity;
+    Kind kind = Kind::none;
+
+    bool hasParent() const { return !parent.isEmpty(); }
+    // Where it really was: the real folder and the name.
+    QString resolved() const;
+
+    // A location no plan was made for: the act finds no way to it.
+    static PlannedLocation unplanned(const QString& shown);
+
+    bool operator==(const PlannedLocation&) const = default;
+};
+
+// Makes planned locations. Each folder holding them is resolved once per
+// planner, so planning the thousands of items of one scan reads each of their
+// folders once and each item with one lstat.
+class LocationPlanner {
+public:
+    PlannedLocation plan(const QString& location);
+
+private:
+    struct Folder {
+        QString real;
+        FileIdentity identity;
+    };
+    const Folder& folder(const QString& shownFolder);
+
+    QHash<QString, Folder> folders_;
+};
+
+// The location with every link on it resolved now (realpath; one step at a
+// time through descriptors when the path is longer than PATH_MAX); none when
+// it does not exist or cannot be reached.
+std::optional<QString> realPath(const QString& location);
+
+// Plans the locations now.
+PlannedLocation planLocation(const QString& location);
+QList<PlannedLocation> planLocations(const QStringList& locations);
+
+} // namespace harborlite::platform

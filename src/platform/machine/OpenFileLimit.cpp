@@ -1,0 +1,20 @@
+#include "platform/machine/OpenFileLimit.h"
+
+#include <sys/resource.h>
+
+namespace harborlite::platform {
+
+bool raiseOpenFileLimit()
+{
+    struct rlimit limit { };
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return false;
+    }
+    if (limit.rlim_cur == limit.rlim_max) {
+        return true;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+} // namespace harborlite::platform
