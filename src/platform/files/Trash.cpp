@@ -369,12 +369,22 @@ const Mover::Can* Mover::can(const QString& top, const QString& item, MoveResult
         }
         folder = *volumeCan;
     }
-    const FileDescriptor opened(::open(encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.isOpen()) {
+    // The can is opened on its real path, its links resolved once here, with
+    // no link followed on the way, and must be a folder of this user's, as
+    // the rest of the act goes: a link or a stranger's folder put in its
+    // place since it was readied never receives the items.
+    const QString real = resolvedPath(folder);
+    const FileDescriptor opened = PlannedWay().openFolder(real);
+    struct stat st { };
+    if (!opened.isOpen() || ::fstat(opened.get(), &st) != 0) {
         refusal = failedWithError(item, errno);
         return nullptr;
     }
-    Can made{folder, resolvedPath(folder), openCanFolder(opened.get(), "files"), openCanFolder(opened.get(), "info")};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != userId().get()) {
+        refusal = failed(item, QCoreApplication::translate("Trash", "The volume has no Trash folder you may use."));
+        return nullptr;
+    }
+    Can made{folder, real, openCanFolder(opened.get(), "files"), openCanFolder(opened.get(), "info")};
     if (!made.files.isOpen() || !made.info.isOpen()) {
         refusal = failedWithError(item, errno);
         return nullptr;
