@@ -457,6 +457,157 @@ FoundItem findItem(int parentFd, const QByteArray& name, PlannedLocation::Kind k
     return found;
 }
 
+// One run of Remover::remove, step by step: what it reads once for all its
+// items (the guard's context, the trash cans) and the folder of the items in
+// hand, opened and checked for the first of them.
+class RemovalRun {
+public:
+    RemovalRun(RemovalMode mode, const platform::FileWriter& writer, const Remover::Checked& checked, bool userSelected)
+        : mode_(mode)
+        , writer_(writer)
+        , checked_(checked)
+        , userSelected_(userSelected)
+    {
+    }
+
+    // Removes one planned location: its failure, or nothing with `reclaimed`
+    // set when it went, or nothing at all when it was gone already.
+    Failure remove(const PlannedLocation& planned, std::optional<qint64>& reclaimed)
+    {
+        if (Failure refused = judge(planned)) {
+            return refused;
+        }
+        const QByteArray name = platform::pathBytes(planned.name);
+        if (!planned.hasParent()) {
+            return cameSince(planned.shown, name);
+        }
+        Failure failure;
+        if (!reachFolder(planned, name, failure)) {
+            return failure;
+        }
+        const FoundItem item = findItem(folder_.get(), name, planned.kind);
+        if (item.error == ENOENT) {
+            return std::nullopt;
+        }
+        if (item.error == ENOTDIR || item.error == ELOOP) {
+            // No folder bears a folder's name now.
+            return changed();
+        }
+        if (item.error != 0) {
+            return couldNotRemove(name, item.error);
+        }
+        if (!matchesPlan(planned, item.st, mode_)) {
+            return changed();
+        }
+        if (checked_) {
+            checked_(planned);
+        }
+        qint64 size = 0;
+        if (Failure failed = act(planned, name, item, size)) {
+            return failed;
+        }
+        reclaimed = size;
+        removeInfoFile(way_, trash_, planned);
+        return std::nullopt;
+    }
+
+private:
+    // Both where the user saw the item and where it really was must pass the
+    // guard. It judges where ".." leads; a list of selected items has no
+    // business naming one by a detour, so such a location is refused too.
+    Failure judge(const PlannedLocation& planned)
+    {
+        const bool isLink = planned.kind == PlannedLocation::Kind::link;
+        SafetyGuard::Verdict verdict = guard_.verdict(planned.shown, userSelected_, isLink);
+        if (verdict.allowed && planned.hasParent()) {
+            verdict = guard_.verdict(planned.resolved(), userSelected_, isLink);
+        }
+        if (!verdict.allowed) {
+            return Problem{verdict.message};
+        }
+        if (hasParentStep(planned.shown)) {
+            return Problem{QCoreApplication::translate("Remover", "Path contains a parent traversal.")};
+        }
+        return std::nullopt;
+    }
+
+    // Nothing was there to plan a way to; whatever is there now came since.
+    static Failure cameSince(const QString& location, const QByteArray& name)
+    {
+        struct stat st { };
+        if (::lstat(platform::pathBytes(location).constData(), &st) == 0) {
+            return changed();
+        }
+        return errno == ENOENT || errno == ENOTDIR ? Failure() : couldNotRemove(name, errno);
+    }
+
+    // The planned folder is opened on its real path without following links
+    // and must still be that folder; the items of one folder share it while
+    // they follow one another. False, with `failure` set unless the folder is
+    // gone already (removed earlier in this list, say), when it is not open.
+    bool reachFolder(const PlannedLocation& planned, const QByteArray& name, Failure& failure)
+    {
+        if (folder_.isOpen() && planned.parent == folderPath_ && planned.parentIdentity == folderIdentity_) {
+            return true;
+        }
+        platform::PlannedWay::Parent parent = way_.openParent(planned);
+        if (parent.changed()) {
+            failure = changed();
+            return false;
+        }
+        if (!parent.folder.isOpen()) {
+            if (parent.error != ENOENT && parent.error != ENOTDIR) {
+                failure = couldNotRemove(name, parent.error);
+            }
+            return false;
+        }
+        folder_ = std::move(parent.folder);
+        folderPath_ = planned.parent;
+        folderIdentity_ = planned.parentIdentity;
+        return true;
+    }
+
+    // Removes, moves to the Trash or shreds the checked item, and counts what
+    // it held in `size`.
+    Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, qint64& size)
+    {
+        const struct stat& st = item.st;
+        switch (mode_) {
+        case RemovalMode::trash: {
+            // Moving an item out of the Trash into the Trash again would free nothing.
+            if (trash_.isInsideTrash(planned.shown)) {
+                return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, size);
+            }
+            const platform::Trash::MoveResult moved =
+                trash_.move(planned.shown, folder_.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
+            if (moved.failure) {
+                return moved.changed ? changed() : Problem{*moved.failure, moved.error};
+            }
+            size = S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.folder.get()) : qint64(st.st_blocks) * 512;
+            return std::nullopt;
+        }
+        case RemovalMode::permanent:
+            return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, size);
+        case RemovalMode::shred:
+            return removeItem(folder_.get(), name, item.folder.get(), st, true, writer_, size);
+        }
+        return std::nullopt;
+    }
+
+    RemovalMode mode_;
+    const platform::FileWriter& writer_;
+    const Remover::Checked& checked_;
+    bool userSelected_;
+    const platform::PlannedWay way_;
+    // Read once for the run: the mount table, the home, the user folders, the
+    // trash cans; each folder's way is resolved once for all its items.
+    SafetyGuard::Session guard_;
+    platform::Trash::Mover trash_;
+    FileDescriptor folder_;
+    QString folderPath_;
+    platform::FileIdentity folderIdentity_;
+};
+
 } // namespace
 
 CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool userSelected,
@@ -464,118 +615,20 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
 {
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
-    const platform::PlannedWay way;
-    // Read once for the run: the mount table, the home, the user folders, the
-    // trash cans; each folder's way is resolved once for all its items.
-    SafetyGuard::Session guard;
-    platform::Trash::Mover trash;
-    // The folder of the items in hand, opened and checked for the first of them.
-    FileDescriptor folder;
-    QString folderPath;
-    platform::FileIdentity folderIdentity;
+    RemovalRun run(mode_, writer_, checked_, userSelected);
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
         const PlannedLocation& planned = locations[i];
-        const QString& location = planned.shown;
         if (progress) {
-            progress(double(i) / double(count), location);
+            progress(double(i) / double(count), planned.shown);
         }
-        const auto fail = [&](const Problem& problem) {
-            report.failures.append({location, problem.reason, problem.error});
-        };
-        // Both where the user saw the item and where it really was must pass.
-        const bool isLink = planned.kind == PlannedLocation::Kind::link;
-        SafetyGuard::Verdict verdict = guard.verdict(location, userSelected, isLink);
-        if (verdict.allowed && planned.hasParent()) {
-            verdict = guard.verdict(planned.resolved(), userSelected, isLink);
+        std::optional<qint64> reclaimed;
+        if (const Failure failure = run.remove(planned, reclaimed)) {
+            report.failures.append({planned.shown, failure->reason, failure->error});
+        } else if (reclaimed) {
+            report.reclaimed += *reclaimed;
+            ++report.removed;
         }
-        if (!verdict.allowed) {
-            fail({verdict.message});
-            continue;
-        }
-        // The guard judges where ".." leads; a list of selected items has no
-        // business naming one by a detour, so such a location is refused too.
-        if (hasParentStep(location)) {
-            fail({QCoreApplication::translate("Remover", "Path contains a parent traversal.")});
-            continue;
-        }
-        const QByteArray name = platform::pathBytes(planned.name);
-        if (!planned.hasParent()) {
-            // Nothing was there to plan a way to; whatever is there now came since.
-            struct stat st { };
-            if (::lstat(platform::pathBytes(location).constData(), &st) == 0) {
-                fail(changed());
-            } else if (errno != ENOENT && errno != ENOTDIR) {
-                fail(couldNotRemove(name, errno));
-            }
-            continue;
-        }
-        // The planned folder is opened on its real path without following
-        // links and must still be that folder; the items of one folder share
-        // it while they follow one another. The item is opened in it once, and
-        // what that descriptor holds is compared with the plan and acted on.
-        if (!folder.isOpen() || planned.parent != folderPath || planned.parentIdentity != folderIdentity) {
-            platform::PlannedWay::Parent parent = way.openParent(planned);
-            if (parent.changed()) {
-                fail(changed());
-                continue;
-            }
-            if (!parent.folder.isOpen()) {
-                // Gone already (removed earlier in this list, say): nothing to do.
-                if (parent.error != ENOENT && parent.error != ENOTDIR) {
-                    fail(couldNotRemove(name, parent.error));
-                }
-                continue;
-            }
-            folder = std::move(parent.folder);
-            folderPath = planned.parent;
-            folderIdentity = planned.parentIdentity;
-        }
-        const FoundItem item = findItem(folder.get(), name, planned.kind);
-        if (item.error != 0) {
-            if (item.error != ENOENT) {
-                // ENOTDIR, ELOOP: no folder bears a folder's name now.
-                fail(item.error == ENOTDIR || item.error == ELOOP ? changed() : couldNotRemove(name, item.error));
-            }
-            continue;
-        }
-        const struct stat& st = item.st;
-        if (!matchesPlan(planned, st, mode_)) {
-            fail(changed());
-            continue;
-        }
-        if (checked_) {
-            checked_(planned);
-        }
-        qint64 size = 0;
-        Failure failure;
-        switch (mode_) {
-        case Mode::trash:
-            // Moving an item out of the Trash into the Trash again would free nothing.
-            if (trash.isInsideTrash(location)) {
-                failure = removeItem(folder.get(), name, item.folder.get(), st, false, writer_, size);
-            } else if (const platform::Trash::MoveResult moved =
-                           trash.move(location, folder.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
-                       moved.failure) {
-                failure = moved.changed ? changed() : Problem{*moved.failure, moved.error};
-            } else {
-                size = S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.folder.get()) : qint64(st.st_blocks) * 512;
-            }
-            break;
-        case Mode::permanent:
-            failure = removeItem(folder.get(), name, item.folder.get(), st, false, writer_, size);
-            break;
-        case Mode::shred:
-            failure = removeItem(folder.get(), name, item.folder.get(), st, true, writer_, size);
-            break;
-        }
-        if (failure) {
-            fail(*failure);
-            continue;
-        }
-        report.reclaimed += size;
-        ++report.removed;
-        removeInfoFile(way, trash, planned);
     }
     if (progress) {
         progress(1.0, locations.isEmpty() ? FS::home() : locations.last().shown);

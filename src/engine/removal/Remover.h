@@ -41,7 +41,7 @@ public:
     Mode mode() const { return mode_; }
 
     // Removes each planned location in order and reports what was reclaimed:
-    // the size measured before removal of every location removed. A location
+    // what the act itself found in every location removed. A location
     // that no longer exists is skipped without a failure. `trash` moves an
     // item to the Trash of the volume that really holds it (an item already in
     // a Trash is deleted for good, as moving it again would reclaim nothing);
@@ -56,8 +56,8 @@ public:
     // the planned folder's place, another folder or anything but a regular
     // file under a planned name (in shred mode, anything but the planned file
     // itself) fails with "The location changed since the scan" and nothing is
-    // done to it. What is compared is what is acted on: the item is opened
-    // once in its checked folder, a folder is emptied and measured from that
+    // done to it. What is compared is what is acted on: a folder is opened
+    // once in its checked folder and emptied and measured from that
     // descriptor, and the entry removed or moved to the Trash must still be
     // the one checked when it goes (anything else that took its name since is
     // put back untouched, and the location fails as changed). Failures whose
