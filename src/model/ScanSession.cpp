@@ -341,7 +341,7 @@ void ScanSession::clean(const QList<ScanCategory>& categories)
             const QString title =
                 report.failures.isEmpty() ? tr("Cleanup complete") : tr("Cleanup finished with skips");
             const QString message = cleanupMessage(report);
-            assign(lastReport_, std::optional<CleanupReport>(std::move(report)), &ScanSession::lastReportChanged);
+            publish(lastReport_, std::optional<CleanupReport>(std::move(report)));
             Results results = results_;
             for (ScanCategory category : categories) {
                 results.erase(category);

@@ -44,7 +44,8 @@ class ScanSession : public Observable {
     Q_PROPERTY(QString smartScanMessage READ smartScanMessage NOTIFY smartScanMessageChanged)
     Q_PROPERTY(bool isSmartScanning READ isSmartScanning NOTIFY isSmartScanningChanged)
     Q_PROPERTY(std::optional<QDateTime> lastSmartScan READ lastSmartScan NOTIFY lastSmartScanChanged)
-    Q_PROPERTY(std::optional<harborlite::CleanupReport> lastReport READ lastReport NOTIFY lastReportChanged)
+    // Announced only by didChange(): no view shows the last report.
+    Q_PROPERTY(std::optional<harborlite::CleanupReport> lastReport READ lastReport)
     Q_PROPERTY(bool isCleaning READ isCleaning NOTIFY isCleaningChanged)
     Q_PROPERTY(harborlite::RemovalMode cleanupMode READ cleanupMode WRITE setCleanupMode NOTIFY cleanupModeChanged)
 
@@ -131,7 +132,6 @@ signals:
     void smartScanMessageChanged();
     void isSmartScanningChanged();
     void lastSmartScanChanged();
-    void lastReportChanged();
     void isCleaningChanged();
     void cleanupModeChanged();
     // A message for the window's transient banner.
