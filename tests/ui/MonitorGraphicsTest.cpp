@@ -1,5 +1,8 @@
 #include "PaintRecorder.h"
+#include "PaintedRegions.h"
 #include "paint/Palette.h"
+#include "ui/components/AuroraBackground.h"
+#include "ui/dashboard/MonitorCard.h"
 #include "ui/dashboard/RingGauge.h"
 #include "ui/monitor/RaisedGlass.h"
 #include "ui/monitor/Sparkline.h"
@@ -18,9 +21,51 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
 
 using namespace harborlite;
+
+// A live display repaints parts of its cards every second, and such a region
+// is seldom one rectangle. The raster engine copies a picture under a clip of
+// several rectangles as spans, row by row, and hands a copy of a hundred rows
+// or more to its thread pool and waits for it: the card's raised glass, the
+// ring's track and the backdrop copy their pictures under one rectangle at a
+// time, with the pixels a whole repaint gives, at ratio 1 and 2.
+TEST(RaisedGlass, LivePicturesAreCopiedOneExposedRectangleAtATime)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        QSize size;
+    } cases[] = {
+        {"card", [] { return std::make_unique<MonitorCard>(MonitorKind::cpu); }, {300, 190}},
+        {"ring", [] { return std::make_unique<RingGauge>(0.4, Palette::accent(), 8); }, {62, 62}},
+        {"backdrop", [] { return std::make_unique<AuroraBackground>(); }, {300, 190}},
+    };
+    const QRegion exposed = QRegion(6, 8, 30, 40) + QRegion(20, 50, 36, 10);
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
+            QPixmapCache::clear();
+            const std::unique_ptr<QWidget> widget = c.make();
+            Palette::setOwnAppearance(widget.get(), Appearance::light);
+            widget->resize(c.size);
+            PaintRecorder screen(c.size, ratio);
+            // The first repaint keeps the pictures the second copies.
+            widget->render(&screen, QPoint(), exposed);
+            screen.reset();
+            widget->render(&screen, QPoint(), exposed);
+            ASSERT_FALSE(screen.pictureClips().isEmpty());
+            for (const int rectangles : screen.pictureClips()) {
+                EXPECT_EQ(rectangles, 1);
+            }
+            const QImage whole = renderAt(*widget, ratio);
+            EXPECT_EQ(repaintedOver(whole, *widget, exposed), whole);
+        }
+    }
+}
 
 TEST(RingGauge, SpanClampsTheFraction)
 {

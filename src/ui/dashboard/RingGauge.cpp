@@ -108,7 +108,8 @@ void RingGauge::paintEvent(QPaintEvent*)
     // The painter's own scale: a widget rendered onto another device may
     // draw at another ratio than its screen's.
     const qreal plain = SurfaceCache::plainRatio(painter);
-    painter.drawPixmap(0, 0, track(tint, circle, plain > 0 ? plain : devicePixelRatioF()));
+    const QPixmap kept = track(tint, circle, plain > 0 ? plain : devicePixelRatioF());
+    SurfaceCache::eachExposedRect(painter, rect(), [&] { painter.drawPixmap(0, 0, kept); });
 
     const qreal span = spanDegrees(shownFraction_);
     // A zero-length arc with round caps would still paint a dot.
