@@ -1,6 +1,7 @@
 #include "PaintRecorder.h"
 #include "PaintedRegions.h"
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
 #include "ui/components/AuroraBackground.h"
 #include "ui/dashboard/MonitorCard.h"
 #include "ui/dashboard/RingGauge.h"
@@ -11,6 +12,7 @@
 #include "ui/theme/Motion.h"
 #include "ui/theme/SoftShadow.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTest>
@@ -236,6 +238,41 @@ TEST(Sparkline, FewerThanTwoValuesDrawTheBaseline)
     const QImage full = transparentRender(sparkline);
     EXPECT_GT(qAlpha(full.pixel(22, 0)), 150);
     EXPECT_GT(qAlpha(full.pixel(22, 10)), 0);
+}
+
+// A near-flat series moves its line by far less than a device pixel at most
+// samples: such values keep the line as drawn and repaint nothing, while
+// small moves that add up are drawn once they show; a point that moves
+// repaints only the segments beside it, with the pixels of a whole repaint.
+TEST(Sparkline, RepaintsOnlyTheSegmentsBesideThePointsThatMoved)
+{
+    Sparkline line(Palette::accent(), true, 1.8);
+    Palette::setOwnAppearance(&line, Appearance::light);
+    line.resize(178, 26);
+    std::vector<double> values(90, 0.5);
+    line.setValues(values, 1.0);
+    line.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&line));
+    QApplication::processEvents();
+    const qreal ratio = line.devicePixelRatioF();
+    const QImage before = renderAt(line, ratio);
+    PaintedRegions paints(line);
+
+    const double unseen = Shapes::kUnseenShift / (26 * ratio);
+    values[40] += 0.6 * unseen;
+    line.setValues(values, 1.0);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.paints, 0);
+    EXPECT_EQ(line.drawnHeights()[40], 0.5);
+
+    values[40] += 0.6 * unseen;
+    values[41] = 0.9;
+    line.setValues(values, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }));
+    EXPECT_EQ(line.drawnHeights()[40], values[40]);
+    // Two points 2 pixels apart: the segments from 39 to 42, with their ends.
+    EXPECT_TRUE((paints.painted - QRect(78 - 3, 0, 6 + 6, 26)).isEmpty());
+    EXPECT_EQ(repaintedOver(before, line, paints.painted), renderAt(line, ratio));
 }
 
 TEST(RingGauge, EasesToANewFractionUnlessMotionIsReduced)
