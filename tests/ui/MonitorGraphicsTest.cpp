@@ -11,6 +11,7 @@
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/SoftShadow.h"
+#include "ui/theme/TypeStyle.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -273,6 +274,51 @@ TEST(Sparkline, RepaintsOnlyTheSegmentsBesideThePointsThatMoved)
     // Two points 2 pixels apart: the segments from 39 to 42, with their ends.
     EXPECT_TRUE((paints.painted - QRect(78 - 3, 0, 6 + 6, 26)).isEmpty());
     EXPECT_EQ(repaintedOver(before, line, paints.painted), renderAt(line, ratio));
+}
+
+// A reading a sample a second: a fraction that draws the same arc repaints
+// nothing; another repaints only the part of the ring between the two ends;
+// a new text in the middle repaints only where the texts lie, inside the
+// ring, and strokes no arc. Each gives the pixels of a whole repaint.
+TEST(RingGauge, RepaintsOnlyWhatANewReadingChanges)
+{
+    RingGauge ring(0.3, Palette::accent(), 8);
+    Palette::setOwnAppearance(&ring, Appearance::light);
+    ring.setFont(TypeStyle::font(12, QFont::Bold));
+    ring.setCenterText(QStringLiteral("30%"));
+    ring.resize(62, 62);
+    ring.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ring));
+    QApplication::processEvents();
+    const qreal ratio = ring.devicePixelRatioF();
+
+    QImage before = renderAt(ring, ratio);
+    auto paints = std::make_unique<PaintedRegions>(ring);
+    ring.setFraction(0.3 + 1e-6, false);
+    QApplication::processEvents();
+    EXPECT_EQ(paints->paints, 0);
+    EXPECT_EQ(ring.shownFraction(), 0.3 + 1e-6);
+
+    // From 108 to 126 degrees: the ring's lower right, and no more.
+    ring.setFraction(0.35, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints->paints > 0; }));
+    EXPECT_FALSE(paints->painted.isEmpty());
+    EXPECT_TRUE((paints->painted - QRect(31, 31, 31, 31)).isEmpty());
+    EXPECT_EQ(repaintedOver(before, ring, paints->painted), renderAt(ring, ratio));
+
+    before = renderAt(ring, ratio);
+    paints = std::make_unique<PaintedRegions>(ring);
+    ring.setCenterText(QStringLiteral("31%"));
+    EXPECT_EQ(ring.centerText(), QStringLiteral("31%"));
+    EXPECT_EQ(ring.accessibleDescription(), QStringLiteral("31%"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints->paints > 0; }));
+    EXPECT_TRUE((paints->painted - QRect(14, 20, 34, 22)).isEmpty());
+    PaintRecorder screen(ring.size(), ratio);
+    ring.render(&screen, QPoint(), paints->painted);
+    // The text alone, which this device takes as a shape: no track, no arc.
+    EXPECT_EQ(screen.counts().copies, 0);
+    EXPECT_EQ(screen.counts().shapes, 1);
+    EXPECT_EQ(repaintedOver(before, ring, paints->painted), renderAt(ring, ratio));
 }
 
 TEST(RingGauge, EasesToANewFractionUnlessMotionIsReduced)

@@ -18,17 +18,49 @@ FittingLabel::FittingLabel(const QFont& font, const AdaptiveColor& color, qreal 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+namespace {
+
+// Room around the glyphs for their antialiased edges and the pixels they are
+// placed on.
+constexpr int kInkMargin = 2;
+
+} // namespace
+
 void FittingLabel::setText(const QString& text)
 {
     if (text == text_) {
         return;
     }
     text_ = text;
-    shapedWidth_ = -1;
     if (widthFollowsText()) {
         updateGeometry();
     }
-    update();
+    if (!isVisible()) {
+        shapedWidth_ = -1;
+        return;
+    }
+    const QRect before = shownArea();
+    shape();
+    update(before.united(shownArea()));
+}
+
+void FittingLabel::shape()
+{
+    const FittedText::Fit fit = FittedText::fit(width(), text_, font(), minimumScale_);
+    shaped_ = ShapedText(fit.text, fit.font, int(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine));
+    shapedWidth_ = width();
+}
+
+QRect FittingLabel::shownArea() const
+{
+    if (shapedWidth_ != width()) {
+        return rect();
+    }
+    const QRectF ink = shaped_.inkBounds(QRectF(rect()));
+    if (ink.isEmpty()) {
+        return {};
+    }
+    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
 }
 
 bool FittingLabel::widthFollowsText() const
@@ -64,9 +96,7 @@ void FittingLabel::changeEvent(QEvent* event)
 void FittingLabel::paintEvent(QPaintEvent*)
 {
     if (shapedWidth_ != width()) {
-        const FittedText::Fit fit = FittedText::fit(width(), text_, font(), minimumScale_);
-        shaped_ = ShapedText(fit.text, fit.font, int(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine));
-        shapedWidth_ = width();
+        shape();
     }
     QPainter painter(this);
     painter.setPen(color_.resolve(Palette::appearance(this)));
