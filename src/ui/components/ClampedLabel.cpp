@@ -36,7 +36,8 @@ void ClampedLabel::setText(const QString& text)
     if (text == text_) {
         return;
     }
-    const bool shown = isVisible() && linesWidth_ == width();
+    // Out of sight (hidden, or scrolled away), it is broken and shaped when painted.
+    const bool shown = isVisible() && linesWidth_ == width() && !visibleRegion().isEmpty();
     const QStringList linesBefore = shown ? lines_ : QStringList();
     const QList<QRect> areasBefore = shown ? lineAreas() : QList<QRect>();
     text_ = text;

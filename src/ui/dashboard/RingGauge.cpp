@@ -109,19 +109,26 @@ void RingGauge::setTint(const AdaptiveColor& tint)
 
 void RingGauge::setCenterText(const QString& text)
 {
-    if (text == centerText_.text()) {
+    if (text == centerString_) {
+        return;
+    }
+    setAccessibleDescription(text);
+    // Out of sight (hidden, or scrolled away), it is shaped when painted.
+    if (!isVisible() || visibleRegion().isEmpty()) {
+        centerString_ = text;
+        update();
         return;
     }
     const QRect before = centerTextArea();
+    centerString_ = text;
     centerText_ = ShapedText(text, font(), Qt::AlignCenter, layoutDirection());
-    setAccessibleDescription(text);
     update(before.united(centerTextArea()));
 }
 
 void RingGauge::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
-        centerText_ = ShapedText(centerText_.text(), font(), Qt::AlignCenter, layoutDirection());
+        centerText_ = ShapedText(centerString_, font(), Qt::AlignCenter, layoutDirection());
         update();
     }
     QWidget::changeEvent(event);
@@ -129,6 +136,9 @@ void RingGauge::changeEvent(QEvent* event)
 
 QRect RingGauge::centerTextArea() const
 {
+    if (centerText_.text() != centerString_) {
+        return rect();
+    }
     const QRectF ink = centerText_.inkBounds(QRectF(rect()));
     if (ink.isEmpty()) {
         return {};
@@ -233,6 +243,9 @@ void RingGauge::paintEvent(QPaintEvent* event)
         if (const std::optional<Arc> reached = reachedArc(event->region())) {
             paintRing(painter, line, tint_.resolve(appearance), *reached);
         }
+    }
+    if (centerText_.text() != centerString_) {
+        centerText_ = ShapedText(centerString_, font(), Qt::AlignCenter, layoutDirection());
     }
     painter.setPen(Palette::ink().resolve(appearance));
     centerText_.draw(painter, QRectF(rect()));

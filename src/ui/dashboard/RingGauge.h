@@ -52,7 +52,7 @@ public:
     double shownFraction() const { return shownFraction_; }
     const AdaptiveColor& tint() const { return tint_; }
     qreal lineWidth() const { return lineWidth_; }
-    const QString& centerText() const { return centerText_.text(); }
+    const QString& centerText() const { return centerString_; }
 
     // With `eases` false the arc is drawn at the new fraction at once, as for
     // a reading that changes with every sample.
@@ -98,6 +98,8 @@ private:
     double shownFraction_;
     AdaptiveColor tint_;
     qreal lineWidth_;
+    QString centerString_;
+    // The centre text shaped; behind centerString_ while the gauge is out of sight.
     ShapedText centerText_;
     QVariantAnimation animation_;
 };

@@ -35,8 +35,10 @@ void FittingLabel::setText(const QString& text)
     if (widthFollowsText()) {
         updateGeometry();
     }
-    if (!isVisible()) {
+    // Out of sight (hidden, or scrolled away), it is shaped when painted.
+    if (!isVisible() || visibleRegion().isEmpty()) {
         shapedWidth_ = -1;
+        update();
         return;
     }
     const QRect before = shownArea();
