@@ -6,6 +6,8 @@
 // application model whose sampler and process list are scripted, so every
 // run sees the same samples: its figures are the window's own work, what
 // bench/dashboard-vs-htop measures against htop on the machine as it is.
+// What runs on the clock rather than on samples is left out: the backdrop's
+// drift (motion is reduced) and the screen's own timer for the process list.
 //
 // After the series have filled, each sample is handed over and the window
 // left to lay out and repaint it; for each it records the GUI thread's
@@ -21,7 +23,9 @@
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
 #include "shared/MemoryDefaults.h"
+#include "ui/dashboard/WidgetsView.h"
 #include "ui/shell/RootView.h"
+#include "ui/theme/Motion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -158,10 +162,14 @@ int main(int argc, char** argv)
     int listed = 0;
     QObject::connect(&model.monitorFeed(), &MonitorFeed::cpuSeriesChanged, [&applied] { ++applied; });
     QObject::connect(&model.systemTools(), &SystemTools::processesChanged, [&listed] { ++listed; });
+    Motion::setReduceMotion(true);
     RootView root(model);
     root.resize(window);
     root.show();
     waitUntil([&] { return bool(nextTick) && applied > 0; });
+    if (auto* widgets = root.findChild<WidgetsView*>()) {
+        widgets->processRefresh().stop();
+    }
 
     const auto sample = [&](int index) {
         const int before = applied;
