@@ -65,20 +65,20 @@ int RingGauge::drawnSweep(double fraction)
 
 void RingGauge::setShownFraction(double shown)
 {
-    const auto reach = [](int sweep) { return sweep == kNoArc ? 0 : std::min(sweep, 360 * 16); };
-    const int before = reach(drawnSweep(shownFraction_));
-    const int after = reach(drawnSweep(shown));
-    const bool redraws = drawnSweep(shown) != drawnSweep(shownFraction_);
+    const int before = drawnSweep(shownFraction_);
+    const int after = drawnSweep(shown);
     shownFraction_ = shown;
-    if (!redraws) {
+    if (after == before) {
         return;
     }
-    // The whole circle is drawn as one, without ends.
-    if (drawnSweep(shown) == kWholeCircle || drawnSweep(shown) == kNoArc || before == 360 * 16) {
+    // The whole circle is drawn as one, without ends, and an arc that goes
+    // leaves nothing to bound it by.
+    if (before == kWholeCircle || after == kWholeCircle || after == kNoArc) {
         update();
         return;
     }
-    update(ringPart(std::min(before, after), std::max(before, after)));
+    const int from = before == kNoArc ? 0 : before;
+    update(ringPart(std::min(from, after), std::max(from, after)));
 }
 
 void RingGauge::setFraction(double fraction, bool eases)
