@@ -23,14 +23,6 @@ ClampedLabel::ClampedLabel(const QString& text, const AdaptiveColor& color, cons
     setAccessibleName(text_);
 }
 
-namespace {
-
-// Room around the glyphs for their antialiased edges and the pixels they are
-// placed on.
-constexpr int kInkMargin = 2;
-
-} // namespace
-
 void ClampedLabel::setText(const QString& text)
 {
     if (text == text_) {
@@ -81,9 +73,7 @@ QList<QRect> ClampedLabel::lineAreas() const
     QList<QRect> areas;
     int top = 0;
     for (const ShapedText& line : shapedLines()) {
-        const QRectF ink = line.inkBounds(QRectF(0, top, width(), spacing));
-        areas.append(ink.isEmpty() ? QRect()
-                                   : ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin));
+        areas.append(line.touchedPixels(QRectF(0, top, width(), spacing)));
         top += spacing;
     }
     return areas;

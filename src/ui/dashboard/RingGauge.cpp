@@ -26,10 +26,6 @@ double clampedFraction(double fraction)
     return std::min(1.0, fraction);
 }
 
-// Room around the centre text's glyphs for their antialiased edges and the
-// pixels they are placed on.
-constexpr int kTextMargin = 2;
-
 } // namespace
 
 RingGauge::RingGauge(double fraction, const AdaptiveColor& tint, qreal lineWidth, QWidget* parent)
@@ -136,14 +132,7 @@ void RingGauge::changeEvent(QEvent* event)
 
 QRect RingGauge::centerTextArea() const
 {
-    if (centerText_.text() != centerString_) {
-        return rect();
-    }
-    const QRectF ink = centerText_.inkBounds(QRectF(rect()));
-    if (ink.isEmpty()) {
-        return {};
-    }
-    return ink.toAlignedRect().adjusted(-kTextMargin, -kTextMargin, kTextMargin, kTextMargin);
+    return centerText_.text() != centerString_ ? rect() : centerText_.touchedPixels(QRectF(rect()));
 }
 
 QRectF RingGauge::circle() const

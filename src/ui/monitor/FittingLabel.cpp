@@ -18,14 +18,6 @@ FittingLabel::FittingLabel(const QFont& font, const AdaptiveColor& color, qreal 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-namespace {
-
-// Room around the glyphs for their antialiased edges and the pixels they are
-// placed on.
-constexpr int kInkMargin = 2;
-
-} // namespace
-
 void FittingLabel::setText(const QString& text)
 {
     if (text == text_) {
@@ -55,14 +47,7 @@ void FittingLabel::shape()
 
 QRect FittingLabel::shownArea() const
 {
-    if (shapedWidth_ != width()) {
-        return rect();
-    }
-    const QRectF ink = shaped_.inkBounds(QRectF(rect()));
-    if (ink.isEmpty()) {
-        return {};
-    }
-    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    return shapedWidth_ != width() ? rect() : shaped_.touchedPixels(QRectF(rect()));
 }
 
 bool FittingLabel::widthFollowsText() const

@@ -14,6 +14,9 @@ namespace harborlite {
 
 namespace {
 
+// Pixels around the glyphs' bounds that drawing them may still touch.
+constexpr int kInkMargin = 2;
+
 // The resolution a font without a device is measured at.
 int defaultDpi()
 {
@@ -117,6 +120,15 @@ QRectF ShapedText::inkBounds(const QRectF& rect) const
         bounds |= run.boundingRect();
     }
     return bounds.translated(origin(rect));
+}
+
+QRect ShapedText::touchedPixels(const QRectF& rect) const
+{
+    const QRectF ink = inkBounds(rect);
+    if (ink.isEmpty()) {
+        return {};
+    }
+    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
 }
 
 void ShapedText::draw(QPainter& painter, const QRectF& rect) const

@@ -34,6 +34,10 @@ public:
     // shaped; all of `rect` for a text drawn by Qt's own drawText. Empty for
     // no text.
     QRectF inkBounds(const QRectF& rect) const;
+    // The pixels draw(painter, rect) may touch: the ink bounds in whole
+    // pixels, with room for antialiased edges and the placing of glyphs on
+    // pixels. Empty for no text.
+    QRect touchedPixels(const QRectF& rect) const;
 
     const QString& text() const { return text_; }
     const QFont& font() const { return font_; }
