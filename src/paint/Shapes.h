@@ -9,6 +9,11 @@ class QPainter;
 
 namespace harborlite::Shapes {
 
+// An antialiased edge moved by less than this much of a device pixel changes
+// a pixel's coverage by less than 8 of its 256 steps (3 %): a live shape that
+// moves less looks the same, and need not be drawn again.
+inline constexpr qreal kUnseenShift = 1.0 / 32;
+
 // `color` with its opacity multiplied by `opacity`.
 QColor faded(const QColor& color, qreal opacity);
 

@@ -129,6 +129,23 @@ TEST_F(ProcessServiceTest, TheKernelsOwnThreadsAreLeftOut)
     EXPECT_EQ(processes[0].name, QStringLiteral("editor"));
 }
 
+// The second reading does not open again the files of the kernel threads the
+// first one found: pids are handed out in turn, so none is taken again within
+// the pause. A stat file of a kernel thread that read differently by then is
+// not read.
+TEST_F(ProcessServiceTest, TheSecondReadingSkipsTheKernelThreadsTheFirstFound)
+{
+    process(2, "kthreadd", 5, 3, 0, kKernelThreadFlags);
+    process(700, "editor", 10, 900, 2048);
+
+    const QList<RunningProcess> processes = service([&] {
+                                                process(2, "impostor", 400, 3, 0);
+                                                process(700, "editor", 10 + 20, 900, 2048);
+                                            }).topProcesses(10);
+
+    EXPECT_EQ(pids(processes), QList<qint32>{700});
+}
+
 TEST_F(ProcessServiceTest, LimitCutsTheList)
 {
     process(2, "a", 1);

@@ -1,8 +1,11 @@
 #include "ui/components/ClampedLabel.h"
+#include "PaintedRegions.h"
 #include "paint/Palette.h"
 #include "ui/theme/TypeStyle.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +43,26 @@ TEST(ClampedLabel, LineFeedsStartLines)
     ClampedLabel empty(QString(), Palette::ink(), TypeStyle::font(10.5, QFont::Normal), 2);
     EXPECT_TRUE(empty.lines(400).isEmpty());
     EXPECT_EQ(empty.heightForWidth(400), QFontMetrics(empty.font()).lineSpacing());
+}
+
+// A live caption changes a word or two at a sample: a new text repaints the
+// lines that changed, where their old and new texts lie.
+TEST(ClampedLabel, ANewTextRepaintsOnlyTheLinesThatChanged)
+{
+    ClampedLabel label(QStringLiteral("first\nsecond line"), Palette::ink(), TypeStyle::font(10.5, QFont::Normal), 2);
+    Palette::setOwnAppearance(&label, Appearance::light);
+    const int spacing = QFontMetrics(label.font()).lineSpacing();
+    label.resize(240, 2 * spacing);
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    QApplication::processEvents();
+    const qreal ratio = label.devicePixelRatioF();
+    const QImage before = renderAt(label, ratio);
+    PaintedRegions paints(label);
+
+    label.setText(QStringLiteral("first\nsecond lane"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }));
+    EXPECT_FALSE(paints.painted.intersects(QRect(0, 0, label.width(), spacing - 3)));
+    EXPECT_FALSE(paints.painted.intersects(QRect(label.width() / 2, 0, label.width() / 2, label.height())));
+    EXPECT_EQ(repaintedOver(before, label, paints.painted), renderAt(label, ratio));
 }

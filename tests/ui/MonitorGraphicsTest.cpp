@@ -1,5 +1,9 @@
 #include "PaintRecorder.h"
+#include "PaintedRegions.h"
 #include "paint/Palette.h"
+#include "paint/Shapes.h"
+#include "ui/components/AuroraBackground.h"
+#include "ui/dashboard/MonitorCard.h"
 #include "ui/dashboard/RingGauge.h"
 #include "ui/monitor/RaisedGlass.h"
 #include "ui/monitor/Sparkline.h"
@@ -7,7 +11,9 @@
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/SoftShadow.h"
+#include "ui/theme/TypeStyle.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTest>
@@ -18,9 +24,51 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
 
 using namespace harborlite;
+
+// A live display repaints parts of its cards every second, and such a region
+// is seldom one rectangle. The raster engine copies a picture under a clip of
+// several rectangles as spans, row by row, and hands a copy of a hundred rows
+// or more to its thread pool and waits for it: the card's raised glass, the
+// ring's track and the backdrop copy their pictures under one rectangle at a
+// time, with the pixels a whole repaint gives, at ratio 1 and 2.
+TEST(RaisedGlass, LivePicturesAreCopiedOneExposedRectangleAtATime)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        QSize size;
+    } cases[] = {
+        {"card", [] { return std::make_unique<MonitorCard>(MonitorKind::cpu); }, {300, 190}},
+        {"ring", [] { return std::make_unique<RingGauge>(0.4, Palette::accent(), 8); }, {62, 62}},
+        {"backdrop", [] { return std::make_unique<AuroraBackground>(); }, {300, 190}},
+    };
+    const QRegion exposed = QRegion(6, 8, 30, 40) + QRegion(20, 50, 36, 10);
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
+            QPixmapCache::clear();
+            const std::unique_ptr<QWidget> widget = c.make();
+            Palette::setOwnAppearance(widget.get(), Appearance::light);
+            widget->resize(c.size);
+            PaintRecorder screen(c.size, ratio);
+            // The first repaint keeps the pictures the second copies.
+            widget->render(&screen, QPoint(), exposed);
+            screen.reset();
+            widget->render(&screen, QPoint(), exposed);
+            ASSERT_FALSE(screen.pictureClips().isEmpty());
+            for (const int rectangles : screen.pictureClips()) {
+                EXPECT_EQ(rectangles, 1);
+            }
+            const QImage whole = renderAt(*widget, ratio);
+            EXPECT_EQ(repaintedOver(whole, *widget, exposed), whole);
+        }
+    }
+}
 
 TEST(RingGauge, SpanClampsTheFraction)
 {
@@ -191,6 +239,86 @@ TEST(Sparkline, FewerThanTwoValuesDrawTheBaseline)
     const QImage full = transparentRender(sparkline);
     EXPECT_GT(qAlpha(full.pixel(22, 0)), 150);
     EXPECT_GT(qAlpha(full.pixel(22, 10)), 0);
+}
+
+// A near-flat series moves its line by far less than a device pixel at most
+// samples: such values keep the line as drawn and repaint nothing, while
+// small moves that add up are drawn once they show; a point that moves
+// repaints only the segments beside it, with the pixels of a whole repaint.
+TEST(Sparkline, RepaintsOnlyTheSegmentsBesideThePointsThatMoved)
+{
+    Sparkline line(Palette::accent(), true, 1.8);
+    Palette::setOwnAppearance(&line, Appearance::light);
+    line.resize(178, 26);
+    std::vector<double> values(90, 0.5);
+    line.setValues(values, 1.0);
+    line.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&line));
+    QApplication::processEvents();
+    const qreal ratio = line.devicePixelRatioF();
+    const QImage before = renderAt(line, ratio);
+    PaintedRegions paints(line);
+
+    const double unseen = Shapes::kUnseenShift / (26 * ratio);
+    values[40] += 0.6 * unseen;
+    line.setValues(values, 1.0);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.paints, 0);
+    EXPECT_EQ(line.drawnHeights()[40], 0.5);
+
+    values[40] += 0.6 * unseen;
+    values[41] = 0.9;
+    line.setValues(values, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }));
+    EXPECT_EQ(line.drawnHeights()[40], values[40]);
+    // Two points 2 pixels apart: the segments from 39 to 42, with their ends.
+    EXPECT_TRUE((paints.painted - QRect(78 - 3, 0, 6 + 6, 26)).isEmpty());
+    EXPECT_EQ(repaintedOver(before, line, paints.painted), renderAt(line, ratio));
+}
+
+// A reading a sample a second: a fraction that draws the same arc repaints
+// nothing; another repaints only the part of the ring between the two ends;
+// a new text in the middle repaints only where the texts lie, inside the
+// ring, and strokes no arc. Each gives the pixels of a whole repaint.
+TEST(RingGauge, RepaintsOnlyWhatANewReadingChanges)
+{
+    RingGauge ring(0.3, Palette::accent(), 8);
+    Palette::setOwnAppearance(&ring, Appearance::light);
+    ring.setFont(TypeStyle::font(12, QFont::Bold));
+    ring.setCenterText(QStringLiteral("30%"));
+    ring.resize(62, 62);
+    ring.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ring));
+    QApplication::processEvents();
+    const qreal ratio = ring.devicePixelRatioF();
+
+    QImage before = renderAt(ring, ratio);
+    auto paints = std::make_unique<PaintedRegions>(ring);
+    ring.setFraction(0.3 + 1e-6, false);
+    QApplication::processEvents();
+    EXPECT_EQ(paints->paints, 0);
+    EXPECT_EQ(ring.shownFraction(), 0.3 + 1e-6);
+
+    // From 108 to 126 degrees: the ring's lower right, and no more.
+    ring.setFraction(0.35, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints->paints > 0; }));
+    EXPECT_FALSE(paints->painted.isEmpty());
+    EXPECT_TRUE((paints->painted - QRect(31, 31, 31, 31)).isEmpty());
+    EXPECT_EQ(repaintedOver(before, ring, paints->painted), renderAt(ring, ratio));
+
+    before = renderAt(ring, ratio);
+    paints = std::make_unique<PaintedRegions>(ring);
+    ring.setCenterText(QStringLiteral("31%"));
+    EXPECT_EQ(ring.centerText(), QStringLiteral("31%"));
+    EXPECT_EQ(ring.accessibleDescription(), QStringLiteral("31%"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints->paints > 0; }));
+    EXPECT_TRUE((paints->painted - QRect(14, 20, 34, 22)).isEmpty());
+    PaintRecorder screen(ring.size(), ratio);
+    ring.render(&screen, QPoint(), paints->painted);
+    // The text alone, which this device takes as a shape: no track, no arc.
+    EXPECT_EQ(screen.counts().copies, 0);
+    EXPECT_EQ(screen.counts().shapes, 1);
+    EXPECT_EQ(repaintedOver(before, ring, paints->painted), renderAt(ring, ratio));
 }
 
 TEST(RingGauge, EasesToANewFractionUnlessMotionIsReduced)

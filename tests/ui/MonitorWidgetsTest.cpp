@@ -1,3 +1,4 @@
+#include "PaintedRegions.h"
 #include "shared/Formatting.h"
 #include "support/QtPrinters.h"
 #include "ui/components/ClampedLabel.h"
@@ -13,7 +14,6 @@
 #include "ui/theme/Motion.h"
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -132,25 +132,6 @@ TEST(MonitorCard, ProcessesBeforeAndAfterTheFirstSample)
 
 namespace {
 
-// Every region painted on a widget, as its paint events say.
-class PaintedRegions : public QObject {
-public:
-    explicit PaintedRegions(QWidget& widget) { widget.installEventFilter(this); }
-
-    QRegion painted;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
-
 MonitorInputs cpuSample(double usage, int tick)
 {
     MonitorInputs inputs;
@@ -190,6 +171,9 @@ TEST(MonitorCard, ASampleRepaintsOnlyWhatItChanged)
     }
     EXPECT_FALSE(cardPaints.painted.isEmpty());
     EXPECT_TRUE((cardPaints.painted - changed).isEmpty());
+    // A figure repaints where its old and new texts lie, not across the card.
+    const QRect headline = child<QWidget>(card, "headline")->geometry();
+    EXPECT_FALSE(cardPaints.painted.intersects(QRect(headline.right() - 60, headline.top(), 61, headline.height())));
 }
 
 // The heaviest processes change order nearly every sample: the rows stay and
@@ -240,7 +224,7 @@ TEST(MonitorCard, BatteryWithoutABattery)
     EXPECT_FALSE(child<RoleLabel>(card, "unavailable")->isHidden());
     EXPECT_EQ(child<FittingLabel>(card, "headline")->text(), kDash);
     EXPECT_EQ(child<ClampedLabel>(card, "caption")->text(), "No battery in this Mac");
-    EXPECT_EQ(child<RoleLabel>(card, "ringLabel")->text(), "0%");
+    EXPECT_EQ(child<RingGauge>(card, "ring")->centerText(), "0%");
     EXPECT_EQ(child<RingGauge>(card, "ring")->fraction(), 0);
     EXPECT_TRUE(child<Sparkline>(card, "sparkline")->isHidden());
 }

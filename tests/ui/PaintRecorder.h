@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 
 // A paint device of a given device pixel ratio that draws nothing and counts
 // what is asked of it: pictures copied one to one onto device pixels,
@@ -13,7 +14,9 @@
 // lines) and plain rectangles. A picture served from a cache shows as copies
 // alone; one drawn afresh shows its shapes or its scaling. It also notes which
 // pictures were drawn (their cache keys): a picture kept between two paints
-// is the very same one both times, one made again is a new one.
+// is the very same one both times, one made again is a new one; and how many
+// rectangles the clip each was drawn under has (the painter's own clip, else
+// the region the device takes paint in, as a widget's render() sets it).
 class PaintRecorder : public QPaintDevice {
 public:
     struct Counts {
@@ -34,10 +37,14 @@ public:
     const Counts& counts() const { return counts_; }
     // The cache keys of the pictures drawn, in order.
     const QList<qint64>& pictures() const { return pictures_; }
+    // For each picture drawn, the rectangles of the clip it was drawn under
+    // (0: none).
+    const QList<int>& pictureClips() const { return pictureClips_; }
     void reset()
     {
         counts_ = {};
         pictures_.clear();
+        pictureClips_.clear();
     }
 
     QPaintEngine* paintEngine() const override { return &engine_; }
@@ -108,6 +115,8 @@ private:
             const QSizeF onDevice = painter()->deviceTransform().mapRect(target).size();
             ++(onDevice == source ? owner_.counts_.copies : owner_.counts_.scaled);
             owner_.pictures_.append(key);
+            owner_.pictureClips_.append(painter()->hasClipping() ? int(painter()->clipRegion().rectCount())
+                                                                 : int(systemClip().rectCount()));
         }
 
         PaintRecorder& owner_;
@@ -118,4 +127,5 @@ private:
     mutable Engine engine_;
     Counts counts_;
     QList<qint64> pictures_;
+    QList<int> pictureClips_;
 };

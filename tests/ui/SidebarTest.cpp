@@ -2,6 +2,7 @@
 #include "model/MonitorFeed.h"
 #include "model/ScanSession.h"
 
+#include "PaintedRegions.h"
 #include "WindowFixture.h"
 #include "shared/Formatting.h"
 #include "ui/components/RoleLabel.h"
@@ -166,6 +167,31 @@ TEST(Sidebar, FooterShapesATextOnlyWhenItChanges)
     footer.resize(110, footer.height());
     paint(2);
     EXPECT_EQ(footer.textShapings(), 6);
+}
+
+// A busy disk moves the bar's end by a millionth of a pixel at a sample:
+// the bar is drawn again only once its end has moved by what a device pixel
+// can show, measured from where it was drawn.
+TEST(Sidebar, FooterBarRepaintsOnlyWhenItsEndMovesVisibly)
+{
+    const qint64 gb = 1'000'000'000;
+    StorageFooter footer;
+    footer.resize(200, footer.sizeHint().height());
+    footer.setDisk(1000 * gb, 4000 * gb);
+    footer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&footer));
+    QApplication::processEvents();
+    PaintedRegions paints(footer);
+
+    footer.setDisk(1000 * gb - 4096, 4000 * gb);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.paints, 0);
+    EXPECT_EQ(footer.barFraction(), 0.75);
+    EXPECT_NE(footer.shown().fraction, 0.75);
+
+    footer.setDisk(990 * gb, 4000 * gb);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }));
+    EXPECT_EQ(footer.barFraction(), footer.shown().fraction);
 }
 
 TEST(Sidebar, ListsTheSectionsUpperCasedWithTheirRoutes)

@@ -71,20 +71,29 @@ std::optional<qint32> pidOf(const char* name)
     return pid;
 }
 
-// Every process under the proc root but the kernel's threads, in pid order;
-// names only when asked.
-std::vector<Reading> readProcesses(const QString& procRoot, bool withNames)
+// The processes under the proc root, in pid order, and the pids of the
+// kernel's threads among them, which are not processes a user runs or can quit.
+struct Listing {
+    std::vector<Reading> processes;
+    std::vector<qint32> kernelThreads;
+};
+
+// Every process under the proc root but the kernel's threads, names only when
+// asked; pids in `kernelThreads` (sorted) are known to be kernel threads and
+// are not read again.
+Listing readProcesses(const QString& procRoot, bool withNames, const std::vector<qint32>& kernelThreads = {})
 {
-    std::vector<Reading> readings;
+    Listing listing;
+    std::vector<Reading>& readings = listing.processes;
     Folder folder(procRoot);
     if (folder.get() == nullptr) {
-        return readings;
+        return listing;
     }
     const int folderFd = ::dirfd(folder.get());
     char buffer[1024];
     while (const dirent* entry = ::readdir(folder.get())) {
         const std::optional<qint32> pid = pidOf(entry->d_name);
-        if (!pid) {
+        if (!pid || std::binary_search(kernelThreads.begin(), kernelThreads.end(), *pid)) {
             continue;
         }
         char statPath[32];
@@ -102,8 +111,11 @@ std::vector<Reading> readProcesses(const QString& procRoot, bool withNames)
             continue;
         }
         const std::optional<platform::ProcessStat> stat = platform::parseProcessStat({buffer, std::size_t(count)});
-        // The kernel's own threads are no processes a user runs or can quit.
-        if (!stat || stat->isKernelThread()) {
+        if (!stat) {
+            continue;
+        }
+        if (stat->isKernelThread()) {
+            listing.kernelThreads.push_back(*pid);
             continue;
         }
         Reading reading{*pid, stat->startTime, stat->userTicks + stat->systemTicks, stat->residentPages, {}};
@@ -113,7 +125,8 @@ std::vector<Reading> readProcesses(const QString& procRoot, bool withNames)
         readings.push_back(std::move(reading));
     }
     std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.pid < b.pid; });
-    return readings;
+    std::sort(listing.kernelThreads.begin(), listing.kernelThreads.end());
+    return listing;
 }
 
 double sleepThroughPause()
@@ -145,12 +158,15 @@ QList<RunningProcess> ProcessService::topProcesses(int limit) const
         return {};
     }
     const QString procRoot = platform::procRoot().get();
-    const std::vector<Reading> before = readProcesses(procRoot, false);
+    const Listing first = readProcesses(procRoot, false);
+    const std::vector<Reading>& before = first.processes;
     if (before.empty()) {
         return {};
     }
     const double seconds = pause_();
-    const std::vector<Reading> after = readProcesses(procRoot, true);
+    // The second reading skips the kernel threads the first found: pids are
+    // handed out in turn, so none is taken again within the pause.
+    const std::vector<Reading> after = readProcesses(procRoot, true, first.kernelThreads).processes;
 
     const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
     const qint64 pageSize = ::sysconf(_SC_PAGESIZE);

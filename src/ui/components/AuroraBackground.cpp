@@ -1,12 +1,10 @@
 #include "ui/components/AuroraBackground.h"
 
 #include "paint/Shapes.h"
-#include "ui/paintcache/RowBands.h"
 #include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/Motion.h"
 
 #include <QLinearGradient>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -164,7 +162,7 @@ void AuroraBackground::composeInto(QImage& full, const QSize& size, Appearance a
     full.setDevicePixelRatio(ratio);
 }
 
-void AuroraBackground::paintEvent(QPaintEvent* event)
+void AuroraBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // The painter's ratio, not the widget's: a widget rendered into a picture
@@ -185,16 +183,11 @@ void AuroraBackground::paintEvent(QPaintEvent* event)
         painter.drawImage(QRectF(rect()), composed_);
         return;
     }
-    // Copied in device pixels, one to one; an exposed part whose edges fall
-    // inside device pixels (a ratio of 1.5) takes the whole pixels around it.
-    const QTransform toDevice = painter.deviceTransform();
-    const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+    // Copied in device pixels, one to one, where the device takes paint.
+    const QPoint origin = painter.deviceTransform().map(QPointF(0, 0)).toPoint();
     SurfaceCache::useDevicePixels(painter);
-    for (const QRect& exposed : event->region()) {
-        const QRect onDevice = toDevice.mapRect(QRectF(exposed)).toAlignedRect();
-        RowBands::forEach(onDevice,
-                          [&](const QRect& rows) { painter.drawImage(rows, composed_, rows.translated(-origin)); });
-    }
+    const QRect whole(origin, composed_.size());
+    SurfaceCache::eachExposedRect(painter, whole, [&] { painter.drawImage(whole, composed_, composed_.rect()); });
 }
 
 void AuroraBackground::showEvent(QShowEvent* event)

@@ -28,11 +28,55 @@ void ClampedLabel::setText(const QString& text)
     if (text == text_) {
         return;
     }
+    // Out of sight (hidden, or scrolled away), it is broken and shaped when painted.
+    const bool shown = isVisible() && linesWidth_ == width() && !visibleRegion().isEmpty();
+    const QStringList linesBefore = shown ? lines_ : QStringList();
+    const QList<QRect> areasBefore = shown ? lineAreas() : QList<QRect>();
     text_ = text;
     forgetLines();
     setAccessibleName(text_);
     updateGeometry();
-    update();
+    if (!shown) {
+        update();
+        return;
+    }
+    const QStringList& linesAfter = linesAt(width());
+    const QList<QRect> areasAfter = lineAreas();
+    QRegion changed;
+    for (qsizetype i = 0; i < std::max(linesBefore.size(), linesAfter.size()); ++i) {
+        const bool before = i < linesBefore.size();
+        const bool after = i < linesAfter.size();
+        if (before && after && linesBefore[i] == linesAfter[i]) {
+            continue;
+        }
+        changed += before ? areasBefore[i] : QRect();
+        changed += after ? areasAfter[i] : QRect();
+    }
+    update(changed);
+}
+
+const QList<ShapedText>& ClampedLabel::shapedLines() const
+{
+    const QStringList& shown = linesAt(width());
+    if (shaped_.size() != shown.size()) {
+        shaped_.clear();
+        for (const QString& line : shown) {
+            shaped_.append(ShapedText(line, font(), Qt::AlignLeft | Qt::AlignVCenter));
+        }
+    }
+    return shaped_;
+}
+
+QList<QRect> ClampedLabel::lineAreas() const
+{
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    QList<QRect> areas;
+    int top = 0;
+    for (const ShapedText& line : shapedLines()) {
+        areas.append(line.touchedPixels(QRectF(0, top, width(), spacing)));
+        top += spacing;
+    }
+    return areas;
 }
 
 void ClampedLabel::setColor(const AdaptiveColor& color)
@@ -46,6 +90,7 @@ void ClampedLabel::forgetLines()
     linesWidth_ = -1;
     lines_.clear();
     shaped_.clear();
+    hint_.reset();
 }
 
 void ClampedLabel::changeEvent(QEvent* event)
@@ -68,8 +113,13 @@ const QStringList& ClampedLabel::linesAt(int width) const
     }
     linesWidth_ = width;
     shaped_.clear();
-    QStringList& made = lines_;
-    made.clear();
+    lines_ = brokenLines(width);
+    return lines_;
+}
+
+QStringList ClampedLabel::brokenLines(int width) const
+{
+    QStringList made;
     if (text_.isEmpty() || width <= 0) {
         return made;
     }
@@ -97,15 +147,23 @@ const QStringList& ClampedLabel::linesAt(int width) const
 
 int ClampedLabel::heightForWidth(int width) const
 {
-    const qsizetype count = std::max<qsizetype>(1, linesAt(width).size());
-    return static_cast<int>(count) * QFontMetrics(font()).lineSpacing();
+    return heightOf(linesAt(width).size());
+}
+
+int ClampedLabel::heightOf(qsizetype lines) const
+{
+    return static_cast<int>(std::max<qsizetype>(1, lines)) * QFontMetrics(font()).lineSpacing();
 }
 
 QSize ClampedLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(text_);
-    return {width, heightForWidth(std::max(1, width))};
+    // Measured once for a text, apart from the lines at the present width,
+    // which the layout and the paint ask for next.
+    if (!hint_) {
+        const int width = QFontMetrics(font()).horizontalAdvance(text_);
+        hint_ = QSize(width, heightOf(brokenLines(std::max(1, width)).size()));
+    }
+    return *hint_;
 }
 
 QSize ClampedLabel::minimumSizeHint() const
@@ -119,15 +177,8 @@ void ClampedLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(color_.resolve(Palette::appearance(this)));
     const QFontMetrics metrics(font());
-    const QStringList& shown = linesAt(width());
-    if (shaped_.size() != shown.size()) {
-        shaped_.clear();
-        for (const QString& line : shown) {
-            shaped_.append(ShapedText(line, font(), Qt::AlignLeft | Qt::AlignVCenter));
-        }
-    }
     int top = 0;
-    for (const ShapedText& line : std::as_const(shaped_)) {
+    for (const ShapedText& line : shapedLines()) {
         line.draw(painter, QRect(0, top, width(), metrics.lineSpacing()));
         top += metrics.lineSpacing();
     }

@@ -7,12 +7,15 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 namespace harborlite {
 
 // A text in a palette colour that wraps onto at most `maximumLines` lines;
 // what does not fit ends the last line with an ellipsis. Its height follows
 // its width. The lines are broken and shaped once for a text and width, as
-// a live caption is measured and drawn again on every sample.
+// a live caption is measured and drawn again on every sample, and a new text
+// repaints only the lines that changed, where their old and new texts lie.
 class ClampedLabel : public QWidget {
     Q_OBJECT
 
@@ -41,6 +44,13 @@ protected:
 
 private:
     const QStringList& linesAt(int width) const;
+    // The lines at `width`, broken afresh.
+    QStringList brokenLines(int width) const;
+    int heightOf(qsizetype lines) const;
+    // The lines at the present width, shaped.
+    const QList<ShapedText>& shapedLines() const;
+    // Where each shown line's glyphs lie, with room for their edges.
+    QList<QRect> lineAreas() const;
     void forgetLines();
 
     QString text_;
@@ -50,6 +60,8 @@ private:
     mutable int linesWidth_ = -1;
     mutable QStringList lines_;
     mutable QList<ShapedText> shaped_;
+    // The natural size, measured once for a text.
+    mutable std::optional<QSize> hint_;
 };
 
 } // namespace harborlite

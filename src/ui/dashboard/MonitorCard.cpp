@@ -76,12 +76,7 @@ void MonitorCard::buildValueBlock(QVBoxLayout* column)
     ring_->setObjectName(QStringLiteral("ring"));
     ring_->setAccessibleName(title(kind_));
     ring_->setFixedSize(62, 62);
-    ringLabel_ = new RoleLabel(QString(), Palette::ink(), TypeStyle::font(12, QFont::Bold), ring_);
-    ringLabel_->setObjectName(QStringLiteral("ringLabel"));
-    ringLabel_->setAlignment(Qt::AlignCenter);
-    // As large as the ring, its text centred: a new text lays out nothing.
-    ringLabel_->setFixedSize(ring_->size());
-    ring_->setCenterWidget(ringLabel_);
+    ring_->setFont(TypeStyle::font(12, QFont::Bold));
     block->addWidget(ring_, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
@@ -153,9 +148,7 @@ void MonitorCard::setValues(const MonitorInputs& inputs, const std::vector<Runni
     // A live reading moves with every sample: easing each change would keep
     // the ring redrawing most of every second.
     ring_->setFraction(reading_.fraction, false);
-    setTextIfChanged(ringLabel_, ringLabel(kind_, inputs, reading_));
-    // The ring is painted: assistive tools read its value from here.
-    ring_->setAccessibleDescription(ringLabel_->text());
+    ring_->setCenterText(ringLabel(kind_, inputs, reading_));
     headline_->setText(reading_.headline);
     caption_->setText(reading_.caption);
     const bool showsLine = reading_.series.size() >= 2;

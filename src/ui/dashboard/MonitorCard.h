@@ -74,7 +74,6 @@ private:
     MonitorSymbol* symbol_ = nullptr;
     RoleLabel* unavailable_ = nullptr;
     RingGauge* ring_ = nullptr;
-    RoleLabel* ringLabel_ = nullptr;
     FittingLabel* headline_ = nullptr;
     ClampedLabel* caption_ = nullptr;
     Sparkline* sparkline_ = nullptr;

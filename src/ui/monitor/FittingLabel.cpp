@@ -24,11 +24,30 @@ void FittingLabel::setText(const QString& text)
         return;
     }
     text_ = text;
-    shapedWidth_ = -1;
     if (widthFollowsText()) {
         updateGeometry();
     }
-    update();
+    // Out of sight (hidden, or scrolled away), it is shaped when painted.
+    if (!isVisible() || visibleRegion().isEmpty()) {
+        shapedWidth_ = -1;
+        update();
+        return;
+    }
+    const QRect before = shownArea();
+    shape();
+    update(before.united(shownArea()));
+}
+
+void FittingLabel::shape()
+{
+    const FittedText::Fit fit = FittedText::fit(width(), text_, font(), minimumScale_);
+    shaped_ = ShapedText(fit.text, fit.font, int(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine));
+    shapedWidth_ = width();
+}
+
+QRect FittingLabel::shownArea() const
+{
+    return shapedWidth_ != width() ? rect() : shaped_.touchedPixels(QRectF(rect()));
 }
 
 bool FittingLabel::widthFollowsText() const
@@ -64,9 +83,7 @@ void FittingLabel::changeEvent(QEvent* event)
 void FittingLabel::paintEvent(QPaintEvent*)
 {
     if (shapedWidth_ != width()) {
-        const FittedText::Fit fit = FittedText::fit(width(), text_, font(), minimumScale_);
-        shaped_ = ShapedText(fit.text, fit.font, int(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine));
-        shapedWidth_ = width();
+        shape();
     }
     QPainter painter(this);
     painter.setPen(color_.resolve(Palette::appearance(this)));

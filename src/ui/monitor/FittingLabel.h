@@ -13,7 +13,8 @@ namespace harborlite {
 // height is the font's whatever the text, so a new text asks for a new
 // layout only where its width follows the text: not when its width is fixed
 // or its layout ignores the text's width. The text is fitted and shaped once
-// for a text and width, and then only drawn.
+// for a text and width, and then only drawn; a new text repaints only where
+// the old and the new one lie.
 class FittingLabel : public QWidget {
     Q_OBJECT
 
@@ -36,6 +37,11 @@ protected:
 
 private:
     bool widthFollowsText() const;
+    // Fits and shapes the text to the present width.
+    void shape();
+    // Where the shaped text's glyphs lie, with room for their edges; the whole
+    // label while the text is not shaped for its width.
+    QRect shownArea() const;
 
     QString text_;
     AdaptiveColor color_;

@@ -1,6 +1,7 @@
 #include "ui/monitor/RaisedGlass.h"
 
 #include "ui/paintcache/PictureCache.h"
+#include "ui/paintcache/SurfaceCache.h"
 #include "ui/theme/GlassSurface.h"
 
 #include <QPainter>
@@ -47,7 +48,7 @@ void RaisedGlass::paint(QPainter& painter, const QWidget& widget) const
             GlassSurface::paint(layer, surface, cornerRadius_, appearance);
         },
         PictureCache::DrawnOnto::logicalPixels);
-    painter.drawPixmap(0, 0, kept);
+    SurfaceCache::eachExposedRect(painter, widget.rect(), [&] { painter.drawPixmap(0, 0, kept); });
 }
 
 } // namespace harborlite

@@ -2,9 +2,12 @@
 
 #include "paint/Shapes.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 
 namespace harborlite {
 
@@ -87,7 +90,45 @@ void Sparkline::setValues(std::vector<double> values, std::optional<double> scal
     }
     values_ = std::move(values);
     scale_ = scale;
-    update();
+    std::vector<double> heights = points(values_, scale_);
+    const qreal pixels = height() * devicePixelRatioF();
+    // Before it has a height, or with another number of points, all of it.
+    if (pixels <= 0 || heights.size() != drawn_.size() || heights.size() < 2) {
+        drawn_ = std::move(heights);
+        update();
+        return;
+    }
+    // Each point is measured against the line as drawn, so a slow drift
+    // still shows once it adds up, and only the segments on either side of
+    // the points that moved are drawn again.
+    const size_t count = heights.size();
+    // Written so that a point that is not a number moves.
+    const auto moves = [&](size_t i) { return !(std::abs(heights[i] - drawn_[i]) * pixels < Shapes::kUnseenShift); };
+    QRegion moved;
+    for (size_t i = 0; i < count;) {
+        if (!moves(i)) {
+            ++i;
+            continue;
+        }
+        // A run of points that moved, and the segments beside it.
+        const size_t first = i;
+        for (; i < count && moves(i); ++i) {
+            drawn_[i] = heights[i];
+        }
+        const QRectF before = segmentColumns(first > 0 ? first - 1 : 0);
+        const QRectF after = segmentColumns(std::min(i, count - 1) - 1);
+        moved += before.united(after).toAlignedRect();
+    }
+    update(moved);
+}
+
+QRectF Sparkline::segmentColumns(size_t segment) const
+{
+    const qreal step = width() / static_cast<qreal>(drawn_.size() - 1);
+    // The square ends reach half the line's width past each point, and the
+    // antialiasing a pixel beyond.
+    const qreal reach = lineWidth_ / 2 + 1;
+    return {static_cast<qreal>(segment) * step - reach, 0, step + 2 * reach, static_cast<qreal>(height())};
 }
 
 void Sparkline::setTint(const AdaptiveColor& tint)
@@ -99,11 +140,11 @@ void Sparkline::setTint(const AdaptiveColor& tint)
     update();
 }
 
-void Sparkline::paintEvent(QPaintEvent*)
+void Sparkline::paintEvent(QPaintEvent* event)
 {
     const QColor tint = tint_.resolve(Palette::appearance(this));
     QPainter painter(this);
-    const std::vector<double> heights = points(values_, scale_);
+    const std::vector<double>& heights = drawn_;
     if (heights.size() < 2) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(QRectF(0, height() - 1, width(), 1), Shapes::faded(tint, kBaselineOpacity));
@@ -124,7 +165,20 @@ void Sparkline::paintEvent(QPaintEvent*)
     // its direct line drawing, and a live chart draws on every sample. At
     // these widths the ends overlap where the joins would be, and look alike.
     painter.setPen(QPen(tint, lineWidth_, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawLines(segments(heights, area));
+    QList<QLineF> lines = segments(heights, area);
+    // Where only some columns are painted, the segments that reach them, in
+    // their order: each of their pixels takes the same strokes as before.
+    const QRegion& exposed = event->region();
+    if (!exposed.contains(rect())) {
+        QList<QLineF> reaching;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (exposed.intersects(segmentColumns(size_t(i)).toAlignedRect())) {
+                reaching.append(lines[i]);
+            }
+        }
+        lines = std::move(reaching);
+    }
+    painter.drawLines(lines);
 }
 
 } // namespace harborlite

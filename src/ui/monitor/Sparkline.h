@@ -16,6 +16,12 @@ namespace harborlite {
 // right, with straight segments and an optional gradient fill below the line.
 // Fewer than two values draw a faint one-pixel baseline at the bottom. The
 // line's ends are square, and its joins are where its segments overlap.
+//
+// A live series moves with every sample, but a near-flat one (the disk's
+// use, the memory's) moves its line by far less than a pixel: a point that
+// moves by less than Shapes::kUnseenShift of a device pixel keeps its place
+// as drawn, and new values repaint only the segments beside the points that
+// moved.
 class Sparkline : public QWidget {
     Q_OBJECT
 
@@ -40,6 +46,9 @@ public:
 
     const std::vector<double>& values() const { return values_; }
     const std::optional<double>& scale() const { return scale_; }
+    // The heights the line is drawn at, as points() makes them: each point's
+    // from the last values that moved it.
+    const std::vector<double>& drawnHeights() const { return drawn_; }
 
     void setValues(std::vector<double> values, std::optional<double> scale);
     void setTint(const AdaptiveColor& tint);
@@ -48,11 +57,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The columns the segment from drawn point `segment` to the next may
+    // touch, square ends and antialiasing included.
+    QRectF segmentColumns(size_t segment) const;
+
     AdaptiveColor tint_;
     bool showsFill_;
     qreal lineWidth_;
     std::vector<double> values_;
     std::optional<double> scale_;
+    std::vector<double> drawn_;
 };
 
 } // namespace harborlite

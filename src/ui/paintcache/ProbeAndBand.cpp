@@ -43,16 +43,18 @@ void draw(QPainter& painter, const QRectF& rect, const Probe& probe, const std::
     if (SurfaceCache::plainRatio(painter) == probe.key.ratio && SurfaceCache::onWholePixels(onDevice)) {
         const QRect target = onDevice.toRect();
         const int middle = target.height() - probe.topRows - probe.bottomRows;
+        const QPixmap rows = middle > 0 ? band(probe, picture) : QPixmap();
         painter.save();
         SurfaceCache::useDevicePixels(painter);
-        painter.drawPixmap(QRect(target.left(), target.top(), width, probe.topRows), picture,
-                           QRect(0, 0, width, probe.topRows));
-        if (middle > 0) {
-            SurfaceCache::tile(painter, QRect(target.left(), target.top() + probe.topRows, width, middle),
-                               band(probe, picture));
-        }
-        painter.drawPixmap(QRect(target.left(), target.bottom() + 1 - probe.bottomRows, width, probe.bottomRows),
-                           picture, QRect(0, height - probe.bottomRows, width, probe.bottomRows));
+        SurfaceCache::eachExposedRect(painter, target, [&] {
+            painter.drawPixmap(QRect(target.left(), target.top(), width, probe.topRows), picture,
+                               QRect(0, 0, width, probe.topRows));
+            if (middle > 0) {
+                SurfaceCache::tile(painter, QRect(target.left(), target.top() + probe.topRows, width, middle), rows);
+            }
+            painter.drawPixmap(QRect(target.left(), target.bottom() + 1 - probe.bottomRows, width, probe.bottomRows),
+                               picture, QRect(0, height - probe.bottomRows, width, probe.bottomRows));
+        });
         painter.restore();
         return;
     }

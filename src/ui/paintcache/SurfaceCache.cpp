@@ -5,8 +5,10 @@
 #include "ui/paintcache/ProbeAndBand.h"
 #include "ui/paintcache/RowBands.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +106,31 @@ void useDevicePixels(QPainter& painter)
     painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
 }
 
+void eachExposedRect(QPainter& painter, const QRectF& reach, const std::function<void()>& copy)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion exposed = engine != nullptr ? engine->systemClip() : QRegion();
+    if (exposed.rectCount() <= 1) {
+        copy();
+        return;
+    }
+    // The region is in device pixels: each of its rectangles is clipped to
+    // whole, so the parts never overlap at any ratio.
+    const QRect onDevice = painter.deviceTransform().mapRect(reach).toAlignedRect();
+    for (const QRect& part : exposed) {
+        if (!part.intersects(onDevice)) {
+            continue;
+        }
+        painter.save();
+        const QTransform world = painter.worldTransform();
+        useDevicePixels(painter);
+        painter.setClipRect(part, Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        copy();
+        painter.restore();
+    }
+}
+
 void fill(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color)
 {
     draw(painter, rect, cornerRadius, PictureLook::of(u"fill", color),
@@ -160,7 +187,7 @@ void draw(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QStri
     const QPixmap surface = PictureCache::made(key, paintAside);
     painter.save();
     useDevicePixels(painter);
-    painter.drawPixmap(target.topLeft(), surface);
+    eachExposedRect(painter, target, [&] { painter.drawPixmap(target.topLeft(), surface); });
     painter.restore();
 }
 

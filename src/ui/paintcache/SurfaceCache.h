@@ -62,4 +62,13 @@ bool onWholePixels(const QRectF& rect);
 // one to one. The caller saves and restores the painter around it.
 void useDevicePixels(QPainter& painter);
 
+// Calls `copy` once for each rectangle of the region the painter's device
+// takes paint in (a widget's exposed region) that meets `reach` (in the
+// painter's logical pixels), with the painter clipped to that rectangle; once,
+// as it is, where that region is one rectangle or none. The raster engine
+// copies a picture under a clip of one rectangle directly, but under a clip of
+// several as spans, row by row, and hands a copy of about a hundred rows or
+// more to its thread pool and waits for it.
+void eachExposedRect(QPainter& painter, const QRectF& reach, const std::function<void()>& copy);
+
 } // namespace harborlite::SurfaceCache

@@ -71,8 +71,13 @@ void StorageFooter::setDisk(qint64 free, qint64 total)
     }
     const Places at = places();
     const QRectF header = next.percentText != figures_.percentText ? at.header : QRectF();
-    const QRectF track = next.fraction != figures_.fraction ? at.track : QRectF();
+    const qreal shift = fillWidth(at.track.width(), next.fraction) - fillWidth(at.track.width(), barFraction_);
+    const bool barMoves = at.track.width() <= 0 || std::abs(shift) * devicePixelRatioF() >= Shapes::kUnseenShift;
+    const QRectF track = barMoves ? at.track : QRectF();
     const QRectF caption = next.caption() != figures_.caption() ? at.caption : QRectF();
+    if (barMoves) {
+        barFraction_ = next.fraction;
+    }
     figures_ = std::move(next);
     update(header.united(track).united(caption).toAlignedRect());
 }
@@ -144,7 +149,7 @@ void StorageFooter::paintEvent(QPaintEvent* event)
     if (dirty.intersects(at.track.toAlignedRect())) {
         painter.fillPath(Shapes::capsule(at.track), Palette::hairline().resolve(appearance));
         const QRectF fill(at.track.left(), at.track.top(),
-                          std::min(at.track.width(), fillWidth(at.track.width(), figures_.fraction)), kBarHeight);
+                          std::min(at.track.width(), fillWidth(at.track.width(), barFraction_)), kBarHeight);
         painter.fillPath(Shapes::capsule(fill), Palette::accentGradient(fill, appearance));
     }
 

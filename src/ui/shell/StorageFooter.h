@@ -12,7 +12,9 @@ namespace harborlite {
 // The sidebar's card with the fill level of the disk that holds the home
 // folder: "Storage" and the used percentage, a bar, and "<free> free of <total>".
 // The free space moves every few seconds on a busy disk: each text is shaped
-// again only when it changes, and only the parts that changed are repainted.
+// again only when it changes, and only the parts that changed are repainted;
+// the bar only when its end moves by what a device pixel can show
+// (Shapes::kUnseenShift).
 class StorageFooter : public QWidget {
     Q_OBJECT
 
@@ -41,6 +43,8 @@ public:
 
     void setDisk(qint64 free, qint64 total);
     const Figures& shown() const { return figures_; }
+    // The fraction the bar is drawn at.
+    double barFraction() const { return barFraction_; }
     // How many times a text was shaped.
     int textShapings() const { return textShapings_; }
 
@@ -63,6 +67,7 @@ private:
     const ShapedText& shaped(std::optional<ShapedText>& kept, const QString& text, const QFont& font, int flags);
 
     Figures figures_;
+    double barFraction_ = 0;
     // The texts as last drawn; none until then, or after a change of font or language.
     std::optional<ShapedText> label_;
     std::optional<ShapedText> percent_;

@@ -1,6 +1,7 @@
 #include "ui/theme/ShapedText.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
@@ -12,6 +13,9 @@
 namespace harborlite {
 
 namespace {
+
+// Pixels around the glyphs' bounds that drawing them may still touch.
+constexpr int kInkMargin = 2;
 
 // The resolution a font without a device is measured at.
 int defaultDpi()
@@ -88,6 +92,45 @@ qreal ShapedText::naturalWidth() const
     return layout_ ? layout_->lineAt(0).naturalTextWidth() : QFontMetricsF(font_).horizontalAdvance(text_);
 }
 
+QPointF ShapedText::origin(const QRectF& rect) const
+{
+    const QTextLine line = layout_->lineAt(0);
+    // Unrounded, as drawText measures it (QTextLine::height() rounds up).
+    const qreal height = line.ascent() + line.descent();
+    qreal y = 0;
+    if (flags_ & Qt::AlignBottom) {
+        y = rect.height() - height;
+    } else if (flags_ & Qt::AlignVCenter) {
+        y = (rect.height() - height) / 2;
+    }
+    // The glyphs are placed by the line's advance.
+    return {rect.x() + horizontalOffset(flags_, rect.width(), line.horizontalAdvance()), rect.y() + y};
+}
+
+QRectF ShapedText::inkBounds(const QRectF& rect) const
+{
+    if (text_.isEmpty()) {
+        return {};
+    }
+    if (!layout_) {
+        return rect;
+    }
+    QRectF bounds;
+    for (const QGlyphRun& run : layout_->lineAt(0).glyphRuns()) {
+        bounds |= run.boundingRect();
+    }
+    return bounds.translated(origin(rect));
+}
+
+QRect ShapedText::touchedPixels(const QRectF& rect) const
+{
+    const QRectF ink = inkBounds(rect);
+    if (ink.isEmpty()) {
+        return {};
+    }
+    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
 void ShapedText::draw(QPainter& painter, const QRectF& rect) const
 {
     if (text_.isEmpty()) {
@@ -102,17 +145,10 @@ void ShapedText::draw(QPainter& painter, const QRectF& rect) const
         return;
     }
     const QTextLine line = layout_->lineAt(0);
-    // Unrounded, as drawText measures it (QTextLine::height() rounds up).
     const qreal height = line.ascent() + line.descent();
-    qreal y = 0;
-    if (flags_ & Qt::AlignBottom) {
-        y = rect.height() - height;
-    } else if (flags_ & Qt::AlignVCenter) {
-        y = (rect.height() - height) / 2;
-    }
-    // The glyphs are placed by the line's advance; drawText clips to its
-    // rectangle only when the text would leave it, judged by its natural width.
-    const QPointF at(rect.x() + horizontalOffset(flags_, rect.width(), line.horizontalAdvance()), rect.y() + y);
+    const QPointF at = origin(rect);
+    // drawText clips to its rectangle only when the text would leave it,
+    // judged by its natural width.
     const qreal width = line.naturalTextWidth();
     if (!rect.contains(QRectF(rect.x() + horizontalOffset(flags_, rect.width(), width), at.y(), width, height))) {
         painter.save();

@@ -30,12 +30,23 @@ public:
 
     // The width the text takes when drawn.
     qreal naturalWidth() const;
+    // Where draw(painter, rect) lays the text's glyphs, their bounds as
+    // shaped; all of `rect` for a text drawn by Qt's own drawText. Empty for
+    // no text.
+    QRectF inkBounds(const QRectF& rect) const;
+    // The pixels draw(painter, rect) may touch: the ink bounds in whole
+    // pixels, with room for antialiased edges and the placing of glyphs on
+    // pixels. Empty for no text.
+    QRect touchedPixels(const QRectF& rect) const;
 
     const QString& text() const { return text_; }
     const QFont& font() const { return font_; }
     int flags() const { return flags_; }
 
 private:
+    // Where draw(painter, rect) puts the line's origin.
+    QPointF origin(const QRectF& rect) const;
+
     QString text_;
     QFont font_;
     int flags_ = 0;
