@@ -22,6 +22,8 @@
 #include "RoundStats.h"
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
+#include "model/MonitorFeed.h"
+#include "model/SystemTools.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/dashboard/WidgetsView.h"
 #include "ui/shell/RootView.h"
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
         waitUntil([&] { return applied > before; });
         if (index % 4 == 0) {
             const int listedBefore = listed;
-            model.refreshProcesses();
+            model.systemTools().refreshProcesses();
             waitUntil([&] { return listed > listedBefore; });
         }
         settle();

@@ -1,6 +1,7 @@
 #include "support/FakeStatusNotifierHost.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateBus.h"
+#include "support/ProgramEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -22,6 +23,7 @@
 #include <optional>
 
 using harborlite::test::FixtureTree;
+using harborlite::test::programEnvironment;
 
 namespace {
 
@@ -183,21 +185,14 @@ protected:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment made = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment made = programEnvironment(home, runtime);
         made.insert(QStringLiteral("DISPLAY"), display);
-        made.insert(QStringLiteral("HOME"), home);
-        made.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        made.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        made.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        made.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        made.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         // The trays' toolkit looks for no accessibility bus and keeps its
         // settings in memory.
         made.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         made.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         // The tray is the X one on this display, or a host on the test's own
         // bus; never the desktop's session bus.
-        made.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (!busAddress.isEmpty()) {
             made.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         }
@@ -205,8 +200,6 @@ protected:
         if (!desktop.isEmpty()) {
             made.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
         }
-        made.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        made.remove(QStringLiteral("QT_QPA_PLATFORM"));
         return made;
     }
 
@@ -376,7 +369,10 @@ protected:
         if (tray.state() != QProcess::NotRunning && !tray.waitForFinished(0)) {
             return false;
         }
-        ADD_FAILURE() << "the tray ended: " << tray.readAllStandardError().toStdString();
+        ADD_FAILURE() << "the tray ended (" << (tray.exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ")
+                      << (tray.exitStatus() == QProcess::CrashExit ? "" : std::to_string(tray.exitCode()))
+                      << "): " << tray.readAllStandardError().toStdString()
+                      << tray.readAllStandardOutput().toStdString();
         return true;
     }
 
