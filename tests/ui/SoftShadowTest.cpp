@@ -1,5 +1,6 @@
 #include "ui/theme/SoftShadow.h"
 #include "PaintRecorder.h"
+#include "paint/Shapes.h"
 #include "support/ImageDifference.h"
 #include "ui/theme/GlassSurface.h"
 
@@ -165,5 +166,28 @@ TEST(SoftShadow, APartRepaintedAloneLooksAsThatPartOfTheWhole)
         QImage outside = part;
         QPainter(&outside).drawImage(onDevice.topLeft(), background.copy(onDevice));
         EXPECT_EQ(differenceOf(outside, background).largest, 0);
+    }
+}
+
+// The middle of a shadow laid from its tiles is filled with its shade (its
+// colour at its opacity) as the look gives it, not with a colour read back
+// from the tiles' pixels, which would hold it to eight bits.
+TEST(SoftShadow, ItsMiddleIsFilledWithItsShadeNotAPixelReadBack)
+{
+    QPixmapCache::clear();
+    const QColor green(20, 110, 80);
+    const SoftShadow shadow(26, 0.13);
+    PaintRecorder screen(QSize(1600, 1000), 2);
+    const auto draw = [&] {
+        QPainter painter(&screen);
+        shadow.paint(painter, QRectF(40, 40, 900, 600), 28, green);
+    };
+    draw();
+    screen.reset();
+    draw();
+    EXPECT_EQ(screen.counts().shapes, 0);
+    ASSERT_FALSE(screen.fills().isEmpty());
+    for (const QColor& fill : screen.fills()) {
+        EXPECT_EQ(fill, Shapes::faded(green, 0.13)) << fill.name(QColor::HexArgb).toStdString();
     }
 }
