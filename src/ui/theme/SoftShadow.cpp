@@ -28,6 +28,17 @@ constexpr int kStrip = 32;
 // still changes: its own antialiased pixel and the two a device pixel samples.
 constexpr int kSampled = 3;
 
+// Device positions are taken to a millionth of a pixel. A position worked out
+// along another path differs by far less (0.1 + 0.2 is 0.30000000000000004),
+// and the smooth scaling that lays the blur resolves no finer than 1/65536 of
+// a pixel of it: two shadows that differ by less share one tile set.
+constexpr qreal kPositionSteps = 1e6;
+
+qreal quantised(qreal position)
+{
+    return std::round(position * kPositionSteps) / kPositionSteps;
+}
+
 // How one axis of a shadow is laid on the device. The shadow is its blur
 // stretched over the device pixels of its spread: `scale` device pixels to a
 // pixel of the blur, from `phase` on. A tiled axis is drawn from a stand-in
@@ -73,7 +84,7 @@ Axis axisOf(qreal length, qreal reach, qreal corner, qreal ratio, qreal phase, i
     // What the shift leaves of a device pixel, alone: zero wherever the
     // shift is whole, so a stand-in serves every surface length alike.
     const qreal left = shorter * scale - shift;
-    return {length - shorter / kScale, scale, phase, phase + left, lead, probePixels - lead - 1, true};
+    return {length - shorter / kScale, scale, phase, quantised(phase + left), lead, probePixels - lead - 1, true};
 }
 
 // The blur laid on a clear picture of `pixels`: `scale` device pixels to each
@@ -351,7 +362,8 @@ void SoftShadow::paint(QPainter& painter, const QRectF& surface, qreal cornerRad
     // drawing would use; where the spread lies within its whole pixels also
     // sets how many there are. Tile sets are kept by what they look like, not
     // by who draws them: a screen made again, as on every visit, finds them.
-    const QRectF onDevice = painter.deviceTransform().mapRect(target);
+    QRectF onDevice = painter.deviceTransform().mapRect(target);
+    onDevice.moveTopLeft(QPointF(quantised(onDevice.left()), quantised(onDevice.top())));
     const QRect pixels = onDevice.toAlignedRect();
     const QPointF within = onDevice.topLeft() - QPointF(pixels.topLeft());
     // The stand-in's corners must round as the surface's do.
@@ -360,9 +372,11 @@ void SoftShadow::paint(QPainter& painter, const QRectF& surface, qreal cornerRad
     const int blurReach = Shapes::blurReach(sigma());
     const Axis across = axisOf(surface.width(), reach, corner, ratio, within.x(), pixels.width(), blurReach);
     const Axis down = axisOf(surface.height(), reach, corner, ratio, within.y(), pixels.height(), blurReach);
-    const PictureKey key{PictureLook::of(u"shadow", radius_, opacity_, corner, color, across.probe, down.probe,
-                                         across.scale, down.scale, within.x(), within.y(), across.trailPhase,
-                                         down.trailPhase),
+    // Keyed by what its pixels depend on: the blur, the shade (one colour
+    // whatever colour and opacity made it), the stand-in and how it lies on
+    // the device's pixels.
+    const PictureKey key{PictureLook::of(u"shadow", radius_, shade, corner, across.probe, down.probe, across.scale,
+                                         down.scale, within.x(), within.y(), across.trailPhase, down.trailPhase),
                          QSize(across.kept(), down.kept()), ratio};
     QPixmap set;
     if (!PictureCache::find(key, &set)) {
