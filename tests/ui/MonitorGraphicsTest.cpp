@@ -7,7 +7,6 @@
 #include "ui/dashboard/RingGauge.h"
 #include "ui/monitor/RaisedGlass.h"
 #include "ui/monitor/Sparkline.h"
-#include "ui/paintcache/PictureCache.h"
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/Motion.h"
 #include "ui/theme/SoftShadow.h"
@@ -23,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -134,8 +132,8 @@ TEST(RingGauge, KeepsItsTrackAndStrokesOnlyTheArc)
 
 // The raised glass is one picture in the picture cache, kept by its look and
 // size, not a copy each surface keeps beside the cache: a surface made anew,
-// as a screen shown again makes its cards, lays the very picture kept, and the
-// cache's room counts it. The picture is the shadow and the glass drawn directly.
+// as a screen shown again makes its cards, lays the very picture kept. The
+// picture is the shadow and the glass drawn directly.
 TEST(RaisedGlass, SurfacesOfOneLookLayTheOnePictureTheCacheKeeps)
 {
     QPixmapCache::clear();
@@ -156,11 +154,6 @@ TEST(RaisedGlass, SurfacesOfOneLookLayTheOnePictureTheCacheKeeps)
     EXPECT_EQ(laid(), first);
     QPixmapCache::clear();
     EXPECT_NE(laid(), first);
-
-    const auto kinds = PictureCache::holdings(1, 1600);
-    EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [](const PictureCache::Holding& holding) {
-        return holding.kind.startsWith(QStringLiteral("raised"));
-    }));
 
     QImage drawn(card.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPaintDevice>
@@ -16,7 +17,8 @@
 // pictures were drawn (their cache keys): a picture kept between two paints
 // is the very same one both times, one made again is a new one; and how many
 // rectangles the clip each was drawn under has (the painter's own clip, else
-// the region the device takes paint in, as a widget's render() sets it).
+// the region the device takes paint in, as a widget's render() sets it), and
+// the colours plain rectangles are filled with.
 class PaintRecorder : public QPaintDevice {
 public:
     struct Counts {
@@ -40,11 +42,14 @@ public:
     // For each picture drawn, the rectangles of the clip it was drawn under
     // (0: none).
     const QList<int>& pictureClips() const { return pictureClips_; }
+    // The colour of each plain rectangle filled with one colour, in order.
+    const QList<QColor>& fills() const { return fills_; }
     void reset()
     {
         counts_ = {};
         pictures_.clear();
         pictureClips_.clear();
+        fills_.clear();
     }
 
     QPaintEngine* paintEngine() const override { return &engine_; }
@@ -106,10 +111,18 @@ private:
         void drawEllipse(const QRectF&) override { ++owner_.counts_.shapes; }
         void drawLines(const QLineF*, int) override { ++owner_.counts_.shapes; }
         void drawPoints(const QPointF*, int) override { ++owner_.counts_.shapes; }
-        void drawRects(const QRectF*, int) override { ++owner_.counts_.rects; }
-        void drawRects(const QRect*, int) override { ++owner_.counts_.rects; }
+        void drawRects(const QRectF*, int) override { rects(); }
+        void drawRects(const QRect*, int) override { rects(); }
 
     private:
+        void rects()
+        {
+            ++owner_.counts_.rects;
+            if (painter()->brush().style() == Qt::SolidPattern) {
+                owner_.fills_.append(painter()->brush().color());
+            }
+        }
+
         void picture(const QRectF& target, const QSizeF& source, qint64 key)
         {
             const QSizeF onDevice = painter()->deviceTransform().mapRect(target).size();
@@ -128,4 +141,5 @@ private:
     Counts counts_;
     QList<qint64> pictures_;
     QList<int> pictureClips_;
+    QList<QColor> fills_;
 };

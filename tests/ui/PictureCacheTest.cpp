@@ -14,13 +14,17 @@ namespace {
 
 constexpr int kQtDefaultLimit = 10240;
 
-int widestScreen()
+// The largest screen, by area, in logical pixels.
+QSize largestScreen()
 {
-    int widest = 0;
+    QSize largest(0, 0);
     for (const QScreen* screen : QGuiApplication::screens()) {
-        widest = std::max(widest, screen->geometry().width());
+        const QSize size = screen->geometry().size();
+        if (size.width() * size.height() > largest.width() * largest.height()) {
+            largest = size;
+        }
     }
-    return widest;
+    return largest;
 }
 
 PictureKey keyOf(const char* look, QSize size, qreal ratio)
@@ -35,92 +39,70 @@ QPixmap pictureOf(QSize size)
     return picture;
 }
 
-// Collects the warnings logged while it lives.
-class Warnings {
-public:
-    Warnings() { previous_ = qInstallMessageHandler(&Warnings::collect); }
-    ~Warnings() { qInstallMessageHandler(previous_); }
-    static QStringList& seen()
-    {
-        static QStringList messages;
-        return messages;
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg) {
-            seen().append(message);
-        }
-    }
-    QtMessageHandler previous_;
-};
-
 } // namespace
 
-// The room the screens' pictures take grows with the ratio (four times the
-// pixels at two) and with the screens' width (the surfaces across them).
-TEST(PictureCache, TheRoomForTheScreensGrowsWithRatioAndWidth)
+// The room is three screenfuls of device pixels of a screen at a ratio, and
+// never less than Qt's own 10 MiB: 23.7 MiB, 94.9 MiB and 213.6 MiB for a
+// 1,920 x 1,080 screen at ratios 1, 2 and 3.
+TEST(PictureCache, TheRoomIsThreeScreenfuls)
 {
-    EXPECT_GT(PictureCache::roomFor(2, 1600), 3 * PictureCache::roomFor(1, 1600));
-    EXPECT_GT(PictureCache::roomFor(1, 2560), PictureCache::roomFor(1, 1280));
-    qint64 counted = 0;
-    for (const PictureCache::Holding& holding : PictureCache::holdings(2, 1600)) {
-        EXPECT_GT(holding.pictures, 0) << holding.kind.toStdString();
-        EXPECT_FALSE(holding.each.isEmpty()) << holding.kind.toStdString();
-        counted +=
-            holding.pictures * std::max<qint64>(1, qint64(holding.each.width()) * holding.each.height() * 4 / 1024);
+    const struct {
+        QSize screen;
+        qreal ratio;
+        int room;
+    } rows[] = {
+        {{1920, 1080}, 1, 24300},     {{1920, 1080}, 2, 97200},  {{1920, 1080}, 3, 218700},
+        {{1600, 1000}, 2, 75000},     {{1280, 720}, 1.5, 24300}, {{800, 600}, 1, kQtDefaultLimit},
+        {{0, 0}, 2, kQtDefaultLimit},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PictureCache::roomFor(row.screen, row.ratio), row.room)
+            << row.screen.width() << "x" << row.screen.height() << " at " << row.ratio;
     }
-    EXPECT_GT(PictureCache::roomFor(2, 1600), counted);
 }
 
-// A picture kept at a ratio gives the cache room for what the screens keep
-// at that ratio; a picture kept later at a lower ratio takes none of it away,
-// since the windows of the higher one may show theirs again.
-TEST(PictureCache, KeepingAtAHigherRatioMakesRoomForItsScreens)
+// Keeping a picture at a ratio gives the cache the room for the largest
+// screen at that ratio, so every picture a window filling it keeps at one
+// size and appearance (about a screenful) fits twice over, at ratios 1, 2 and
+// 3. A picture kept later at a lower ratio takes none of the room away: the
+// pictures of the higher one may be shown again.
+TEST(PictureCache, AScreensPicturesFitAtEveryRatio)
+{
+    const QSize screen = largestScreen();
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(kQtDefaultLimit);
+        const int room =
+            std::max(kQtDefaultLimit, int(3 * screen.width() * screen.height() * ratio * ratio * 4 / 1024));
+        // Two screenfuls, in bands a screen wide and a tenth of it tall.
+        const QSize band(int(screen.width() * ratio), int(screen.height() * ratio / 10));
+        for (int i = 0; i < 20; ++i) {
+            PictureCache::keep(keyOf(QByteArray::number(i).constData(), band, ratio), pictureOf(band));
+        }
+        EXPECT_EQ(QPixmapCache::cacheLimit(), room);
+        PictureCache::keep(keyOf("lower", QSize(8, 8), 1), pictureOf(QSize(8, 8)));
+        EXPECT_EQ(QPixmapCache::cacheLimit(), room);
+        for (int i = 0; i < 20; ++i) {
+            QPixmap found;
+            EXPECT_TRUE(PictureCache::find(keyOf(QByteArray::number(i).constData(), band, ratio), &found)) << i;
+        }
+    }
+}
+
+// A picture larger than all the room is not kept, and the room stays as it
+// was: nothing kept before is pushed out for it.
+TEST(PictureCache, APictureLargerThanTheRoomIsNotKeptAndTheRoomStays)
 {
     QPixmapCache::clear();
     QPixmapCache::setCacheLimit(kQtDefaultLimit);
-    PictureCache::keep(keyOf("one", QSize(8, 8), 1), pictureOf(QSize(8, 8)));
-    EXPECT_EQ(QPixmapCache::cacheLimit(), std::max(kQtDefaultLimit, PictureCache::roomFor(1, widestScreen())));
-    PictureCache::keep(keyOf("two", QSize(16, 16), 2), pictureOf(QSize(16, 16)));
-    const int atTwo = PictureCache::roomFor(2, widestScreen());
-    EXPECT_EQ(QPixmapCache::cacheLimit(), std::max(kQtDefaultLimit, atTwo));
-    PictureCache::keep(keyOf("one again", QSize(8, 8), 1), pictureOf(QSize(8, 8)));
-    EXPECT_EQ(QPixmapCache::cacheLimit(), std::max(kQtDefaultLimit, atTwo));
-    QPixmap found;
-    EXPECT_TRUE(PictureCache::find(keyOf("two", QSize(16, 16), 2), &found));
-}
-
-// A picture larger than all the room the cache has is kept all the same, the
-// room grown to hold it, and the growth is logged: refused, it would be drawn
-// anew on every paint without a word.
-TEST(PictureCache, APictureLargerThanTheRoomIsKeptAndSaidSo)
-{
-    QPixmapCache::clear();
-    QPixmapCache::setCacheLimit(kQtDefaultLimit);
-    const int room = std::max(kQtDefaultLimit, PictureCache::roomFor(1, widestScreen()));
+    PictureCache::keep(keyOf("small", QSize(8, 8), 1), pictureOf(QSize(8, 8)));
+    const int room = QPixmapCache::cacheLimit();
     // 256 pixels wide: a KiB a row, more rows than the room has KiB.
     const QSize large(256, room + 64);
-    Warnings warnings;
-    Warnings::seen().clear();
     PictureCache::keep(keyOf("large", large, 1), pictureOf(large));
     QPixmap found;
-    EXPECT_TRUE(PictureCache::find(keyOf("large", large, 1), &found));
-    EXPECT_EQ(found.size(), large);
-    EXPECT_GE(QPixmapCache::cacheLimit(), large.height());
-    ASSERT_EQ(Warnings::seen().size(), 1);
-    EXPECT_TRUE(Warnings::seen().front().contains(QStringLiteral("test"))) << Warnings::seen().front().toStdString();
-}
-
-// A picture wider than every screen (a window spanning two) makes room for
-// a screen as wide as it.
-TEST(PictureCache, APictureWiderThanTheScreensMakesRoomForItsWidth)
-{
-    QPixmapCache::clear();
-    QPixmapCache::setCacheLimit(kQtDefaultLimit);
-    const int wide = 3 * widestScreen();
-    PictureCache::keep(keyOf("wide", QSize(wide * 2, 1), 2), pictureOf(QSize(wide * 2, 1)));
-    EXPECT_GE(QPixmapCache::cacheLimit(), PictureCache::roomFor(2, wide));
-    EXPECT_GT(PictureCache::roomFor(2, wide), PictureCache::roomFor(2, widestScreen()));
+    EXPECT_FALSE(PictureCache::find(keyOf("large", large, 1), &found));
+    EXPECT_EQ(QPixmapCache::cacheLimit(), room);
+    EXPECT_TRUE(PictureCache::find(keyOf("small", QSize(8, 8), 1), &found));
 }

@@ -1,5 +1,6 @@
 #include "ui/theme/SoftShadow.h"
 #include "PaintRecorder.h"
+#include "paint/Shapes.h"
 #include "support/ImageDifference.h"
 #include "ui/theme/GlassSurface.h"
 
@@ -165,5 +166,71 @@ TEST(SoftShadow, APartRepaintedAloneLooksAsThatPartOfTheWhole)
         QImage outside = part;
         QPainter(&outside).drawImage(onDevice.topLeft(), background.copy(onDevice));
         EXPECT_EQ(differenceOf(outside, background).largest, 0);
+    }
+}
+
+// The middle of a shadow laid from its tiles is filled with its shade (its
+// colour at its opacity) as the look gives it, not with a colour read back
+// from the tiles' pixels, which would hold it to eight bits.
+TEST(SoftShadow, ItsMiddleIsFilledWithItsShadeNotAPixelReadBack)
+{
+    QPixmapCache::clear();
+    const QColor green(20, 110, 80);
+    const SoftShadow shadow(26, 0.13);
+    PaintRecorder screen(QSize(1600, 1000), 2);
+    const auto draw = [&] {
+        QPainter painter(&screen);
+        shadow.paint(painter, QRectF(40, 40, 900, 600), 28, green);
+    };
+    draw();
+    screen.reset();
+    draw();
+    EXPECT_EQ(screen.counts().shapes, 0);
+    ASSERT_FALSE(screen.fills().isEmpty());
+    for (const QColor& fill : screen.fills()) {
+        EXPECT_EQ(fill, Shapes::faded(green, 0.13)) << fill.name(QColor::HexArgb).toStdString();
+    }
+}
+
+// Shadows whose numbers differ only where their pixels do not share one tile
+// set: a card placed through another sum, off by far less than a device
+// pixel, and a shade made from another colour and opacity.
+TEST(SoftShadow, ShadowsThatDifferInNoPixelShareOneTileSet)
+{
+    const QColor green(20, 110, 80);
+    QColor halfGreen = green;
+    halfGreen.setAlphaF(0.5);
+    const struct {
+        const char* name;
+        SoftShadow shadow;
+        QRectF card;
+        QColor color;
+        SoftShadow other;
+        QRectF otherCard;
+        QColor otherColor;
+    } pairs[] = {
+        {"placed through another sum", SoftShadow(8, 0.28), QRectF(10.1 + 0.2, 20.7 + 0.6, 200, 36), green,
+         SoftShadow(8, 0.28), QRectF(10.3, 21.3, 200, 36), green},
+        {"one shade", SoftShadow(16, 0.5), QRectF(20, 20, 500, 300), green, SoftShadow(16, 1), QRectF(20, 20, 500, 300),
+         halfGreen},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        QPixmapCache::clear();
+        PaintRecorder screen(QSize(1000, 600), 2);
+        {
+            QPainter painter(&screen);
+            pair.shadow.paint(painter, pair.card, 12, pair.color);
+        }
+        const QList<qint64> first = screen.pictures();
+        screen.reset();
+        {
+            QPainter painter(&screen);
+            pair.other.paint(painter, pair.otherCard, 12, pair.otherColor);
+        }
+        EXPECT_FALSE(screen.pictures().isEmpty());
+        for (const qint64 picture : screen.pictures()) {
+            EXPECT_TRUE(first.contains(picture)) << "a tile set of its own";
+        }
     }
 }

@@ -1,47 +1,77 @@
 #include "ui/paintcache/PictureCache.h"
 
-#include "ui/paintcache/ProbeAndBand.h"
-
 #include <QGuiApplication>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace harborlite::PictureCache {
 
 namespace {
 
-Q_LOGGING_CATEGORY(pictureLog, "harborlite.pictures")
+// Qt's own room for its pixmap cache, in KiB, as an application starts with it.
+constexpr int kQtDefaultRoom = 10240;
 
-// Qt counts a kept picture's bytes in KiB, at least one.
-qint64 kibibytes(const QSize& size)
-{
-    return std::max<qint64>(1, qint64(size.width()) * size.height() * 4 / 1024);
-}
+// How many screenfuls of pictures the cache holds (see roomFor()).
+constexpr int kScreenfuls = 3;
 
-// The widest screen's width in logical pixels (a window may be as wide), or
-// the picture's if it is wider (a window spanning screens drew it).
-int widestScreen(const PictureKey& key)
+// The room for the screens as they are, at `ratio` where that is higher
+// than every screen's.
+int roomForScreens(qreal ratio)
 {
-    int widest = static_cast<int>(std::ceil(key.size.width() / key.ratio));
+    QSize largest(0, 0);
     for (const QScreen* screen : QGuiApplication::screens()) {
-        widest = std::max(widest, screen->geometry().width());
+        const QSize size = screen->geometry().size();
+        if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height()) {
+            largest = size;
+        }
+        ratio = std::max(ratio, screen->devicePixelRatio());
     }
-    return widest;
+    return roomFor(largest, ratio);
 }
 
-// Gives the cache room for what the screens keep at the key's ratio: only
-// ever more room, since the pictures of a screen of another ratio may be
-// shown again.
+// Sets the room for the screens as they now are: a ratio only a picture drawn
+// aside had raised it to no longer counts.
+void fitScreens()
+{
+    QPixmapCache::setCacheLimit(roomForScreens(1));
+}
+
+void watch(const QScreen* screen)
+{
+    QObject::connect(screen, &QScreen::geometryChanged, qApp, fitScreens);
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, qApp, fitScreens);
+}
+
+// From the first picture kept on, the room is fitted again whenever a screen
+// comes, goes, or changes its size or ratio. A screen going is still listed
+// while it says so: the room is fitted once it has gone.
+void followScreens()
+{
+    [[maybe_unused]] static const bool following = [] {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            watch(screen);
+        }
+        QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [](const QScreen* screen) {
+            watch(screen);
+            fitScreens();
+        });
+        QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp, fitScreens, Qt::QueuedConnection);
+        return true;
+    }();
+}
+
+// Gives the cache room for the screens at the key's ratio: a picture drawn
+// aside at a ratio higher than any screen's raises it until the screens change.
 void makeRoom(const PictureKey& key)
 {
-    const int room = roomFor(key.ratio, widestScreen(key));
+    followScreens();
+    const int room = roomForScreens(key.ratio);
     if (room > QPixmapCache::cacheLimit()) {
         QPixmapCache::setCacheLimit(room);
     }
@@ -57,15 +87,8 @@ bool find(const PictureKey& key, QPixmap* found)
 void keep(const PictureKey& key, const QPixmap& picture)
 {
     makeRoom(key);
-    const QString text = key.text();
-    if (QPixmapCache::insert(text, picture)) {
-        return;
-    }
-    const int room = int(QPixmapCache::cacheLimit() + kibibytes(picture.size()));
-    qCWarning(pictureLog, "A picture of %lld KiB (%s) is more than the picture cache holds: its room grows to %d KiB",
-              kibibytes(picture.size()), qPrintable(key.look.section(QLatin1Char('|'), 0, 0)), room);
-    QPixmapCache::setCacheLimit(room);
-    QPixmapCache::insert(text, picture);
+    // Qt refuses a picture larger than all the room: it is drawn, not kept.
+    QPixmapCache::insert(key.text(), picture);
 }
 
 QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>& paint, DrawnOnto drawn)
@@ -105,52 +128,10 @@ bool seenBefore(const PictureKey& key)
     return false;
 }
 
-std::vector<Holding> holdings(qreal ratio, int screenWidth)
+int roomFor(const QSize& screen, qreal ratio)
 {
-    const auto pixels = [ratio](qreal points) { return int(std::ceil(points * ratio)); };
-    const int across = pixels(screenWidth);
-    // A card's corners are 22 points round; a tall surface's probe holds its
-    // top corners, its bottom corners and the rows ProbeAndBand repeats.
-    const int probeRows = 2 * (pixels(22) + 1) + ProbeAndBand::kBandRows;
-    // A shadow's tile set is its stand-in's corners with strips between:
-    // 246 points square for the Smart Scan dial, 60 for a sidebar row.
-    const int shadowSide = pixels(180);
-    // Every screen shown in turn at 1,600 x 1,000 kept 12 tall surfaces with
-    // their bands, 11 short ones, 13 shadow tile sets, 76 symbols, 4 gauge
-    // tracks, a ring and 3 raised glasses; the counts leave room for the
-    // screens' other states.
-    return {
-        // Glass cards, inner cards and bars across the screens' content.
-        {QStringLiteral("surface (tall)"), 12, {across, probeRows}},
-        {QStringLiteral("band"), 12, {across, ProbeAndBand::kBandRows}},
-        // Buttons, pills, pickers, discs.
-        {QStringLiteral("surface (short)"), 24, {pixels(240), pixels(40)}},
-        // The layer stack's flattened rows (a results list's cards).
-        {QStringLiteral("stack"), 32, {across, 1}},
-        // One tile set a shadow's style and colour, with its two strips.
-        {QStringLiteral("shadow"), 16, {shadowSide, shadowSide}},
-        {QStringLiteral("shadow-ends"), 16, {32, shadowSide}},
-        {QStringLiteral("shadow-sides"), 16, {shadowSide, 32}},
-        {QStringLiteral("symbol"), 128, {pixels(28), pixels(28)}},
-        {QStringLiteral("ring"), 2, {pixels(220), pixels(220)}},
-        {QStringLiteral("gauge-track"), 8, {pixels(62), pixels(62)}},
-        // Raised glass: the top bar, the wide processes card and the monitor
-        // cards, which share one picture a size.
-        {QStringLiteral("raised (bar)"), 1, {across, pixels(80)}},
-        {QStringLiteral("raised (wide)"), 1, {across, pixels(240)}},
-        {QStringLiteral("raised (card)"), 3, {pixels(400), pixels(180)}},
-        // seenBefore()'s marks: one pixel, counted as a KiB.
-        {QStringLiteral("seen"), 256, {1, 1}},
-    };
-}
-
-int roomFor(qreal ratio, int screenWidth)
-{
-    qint64 total = 0;
-    for (const Holding& holding : holdings(ratio, screenWidth)) {
-        total += holding.pictures * kibibytes(holding.each);
-    }
-    return int(total * 3 / 2);
+    const qreal screenful = qreal(screen.width()) * screen.height() * ratio * ratio * 4 / 1024;
+    return int(std::clamp<qreal>(kScreenfuls * screenful, kQtDefaultRoom, std::numeric_limits<int>::max()));
 }
 
 } // namespace harborlite::PictureCache

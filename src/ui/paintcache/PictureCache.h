@@ -4,10 +4,8 @@
 
 #include <QPixmap>
 #include <QSize>
-#include <QString>
 
 #include <functional>
-#include <vector>
 
 class QPainter;
 
@@ -19,11 +17,12 @@ namespace harborlite::PictureCache {
 // The picture kept under `key`, if any.
 bool find(const PictureKey& key, QPixmap* found);
 
-// Keeps the picture under `key`. The cache is first given room for all the
-// screens keep at the key's ratio on the widest screen (holdings()), so a
-// window moved to a screen of a higher ratio raises it. A picture larger than all that room is kept
-// too, the room grown to hold it and the growth logged: a picture the cache
-// refused would be drawn anew on every paint.
+// Keeps the picture under `key`. The cache has room for a few screenfuls of
+// the largest screen at the largest ratio in use (roomFor()): the screens'
+// ratios, and the key's where a picture is drawn aside at a higher one. The
+// room is set anew whenever a screen is added, removed or changes its size or
+// ratio. A picture larger than all the room is not kept, so a caller draws it
+// and lets it go; it never makes the room grow.
 void keep(const PictureKey& key, const QPixmap& picture);
 
 // How a picture made here is drawn later: one to one onto device pixels (the
@@ -42,23 +41,12 @@ QPixmap made(const PictureKey& key, const std::function<void(QPainter& painter)>
 // cheaper drawn directly than drawn aside and copied.
 bool seenBefore(const PictureKey& key);
 
-// One kind of picture the screens keep: its name (the kind its looks begin
-// with, told apart where one kind keeps pictures of two sizes), how many of
-// it every screen together keeps, and the size in device pixels each is
-// counted at.
-struct Holding {
-    QString kind;
-    int pictures = 0;
-    QSize each;
-};
-
-// What the cache holds, kind by kind, when every screen has been shown at
-// `ratio` on screens at most `screenWidth` logical pixels wide: a screen
-// shown again finds its pictures only if the others' left room for them.
-std::vector<Holding> holdings(qreal ratio, int screenWidth);
-
-// The room, in KiB, that holdings() take, with half as much again for Qt's
-// own style pictures and the screens' passing states (a sheet, a scan).
-int roomFor(qreal ratio, int screenWidth);
+// The room, in KiB, for the pictures of screens at most as large as
+// `screen` (in logical pixels) shown at `ratio`: three screenfuls of their
+// device pixels, and never less than Qt's own default. Every screen shown in
+// turn at one size and appearance keeps 1.1 to 1.9 screenfuls of pictures (a
+// window filling a 1,920 x 1,080 or 1,600 x 1,000 screen, the smallest window
+// on a 1,280 x 720 one, at ratios 1 to 3), both appearances 2.1 to 3.
+int roomFor(const QSize& screen, qreal ratio);
 
 } // namespace harborlite::PictureCache

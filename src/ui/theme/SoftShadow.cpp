@@ -28,6 +28,17 @@ constexpr int kStrip = 32;
 // still changes: its own antialiased pixel and the two a device pixel samples.
 constexpr int kSampled = 3;
 
+// Device positions are taken to a millionth of a pixel. A position worked out
+// along another path differs by far less (0.1 + 0.2 is 0.30000000000000004),
+// and the smooth scaling that lays the blur resolves no finer than 1/65536 of
+// a pixel of it: two shadows that differ by less share one tile set.
+constexpr qreal kPositionSteps = 1e6;
+
+qreal quantised(qreal position)
+{
+    return std::round(position * kPositionSteps) / kPositionSteps;
+}
+
 // How one axis of a shadow is laid on the device. The shadow is its blur
 // stretched over the device pixels of its spread: `scale` device pixels to a
 // pixel of the blur, from `phase` on. A tiled axis is drawn from a stand-in
@@ -73,7 +84,7 @@ Axis axisOf(qreal length, qreal reach, qreal corner, qreal ratio, qreal phase, i
     // What the shift leaves of a device pixel, alone: zero wherever the
     // shift is whole, so a stand-in serves every surface length alike.
     const qreal left = shorter * scale - shift;
-    return {length - shorter / kScale, scale, phase, phase + left, lead, probePixels - lead - 1, true};
+    return {length - shorter / kScale, scale, phase, quantised(phase + left), lead, probePixels - lead - 1, true};
 }
 
 // The blur laid on a clear picture of `pixels`: `scale` device pixels to each
@@ -140,11 +151,12 @@ QPixmap keptPart(const PictureKey& key, const QPixmap& kept, const QRect& part)
 // lead, the strip repeated and the trail.
 class TileLayer {
 public:
-    TileLayer(QPainter& painter, const QPixmap& set, const PictureKey& key, const QRect& pixels, const Axis& across,
-              const Axis& down)
+    TileLayer(QPainter& painter, const QPixmap& set, const PictureKey& key, const QColor& shade, const QRect& pixels,
+              const Axis& across, const Axis& down)
         : painter_(painter)
         , set_(set)
         , key_(key)
+        , shade_(shade)
         , columns_(spans(pixels.left(), pixels.width(), across))
         , rows_(spans(pixels.top(), pixels.height(), down))
         // Only what the clip lets through is laid: a card thousands of rows
@@ -171,7 +183,7 @@ public:
                 } else if (!column.strip) {
                     tile(shown, sides(), QPoint(from.x(), 0));
                 } else {
-                    fill(shown, QPoint(column.from, row.from));
+                    fill(shown);
                 }
             }
         }
@@ -225,25 +237,19 @@ private:
         });
     }
 
-    // The middle is one colour: filled, which blends faster than a copy. A
-    // colour that does not come back from premultiplying is laid as a texture.
-    void fill(const QRect& target, const QPoint& from)
+    // The middle is filled, which blends faster than a copy, with the shade
+    // itself: the stand-in's middle lies further inside than the blur
+    // carries its edges, where the blur of one colour is that colour, so the
+    // tiles hold the very pixel the fill lays.
+    void fill(const QRect& target)
     {
-        const QImage pixels = set_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QRgb premultiplied = reinterpret_cast<const QRgb*>(pixels.constScanLine(from.y()))[from.x()];
-        if (qAlpha(premultiplied) == 0) {
-            return;
-        }
-        const QRgb colour = qUnpremultiply(premultiplied);
-        const QBrush brush = qPremultiply(colour) == premultiplied
-            ? QBrush(QColor::fromRgba(colour))
-            : QBrush(set_.copy(QRect(from, QSize(kStrip, kStrip))));
-        RowBands::forEach(target, [&](const QRect& band) { painter_.fillRect(band, brush); });
+        RowBands::forEach(target, [&](const QRect& band) { painter_.fillRect(band, shade_); });
     }
 
     QPainter& painter_;
     const QPixmap& set_;
     const PictureKey& key_;
+    QColor shade_;
     std::vector<Span> columns_;
     std::vector<Span> rows_;
     QRect shown_;
@@ -280,7 +286,7 @@ QRectF SoftShadow::spread(const QRectF& surface) const
     return {surface.topLeft() + QPointF(-reach, -reach + offsetY()), surface.size() + QSizeF(2 * reach, 2 * reach)};
 }
 
-QImage SoftShadow::blurred(const QSizeF& surface, qreal cornerRadius, const QColor& color) const
+QImage SoftShadow::blurred(const QSizeF& surface, qreal cornerRadius, const QColor& shade) const
 {
     const qreal reach = 1.5 * radius_;
     const QSizeF full = surface + QSizeF(2 * reach, 2 * reach);
@@ -291,18 +297,17 @@ QImage SoftShadow::blurred(const QSizeF& surface, qreal cornerRadius, const QCol
         QPainter shape(&image);
         shape.setRenderHint(QPainter::Antialiasing);
         shape.scale(kScale, kScale);
-        shape.fillPath(Shapes::roundedRect(QRectF(QPointF(reach, reach), surface), cornerRadius),
-                       Shapes::faded(color, opacity_));
+        shape.fillPath(Shapes::roundedRect(QRectF(QPointF(reach, reach), surface), cornerRadius), shade);
     }
     Shapes::blur(image, sigma());
     return image;
 }
 
-QImage SoftShadow::tileSet(const QSizeF& probe, qreal cornerRadius, const QColor& color, const QPointF& scale,
+QImage SoftShadow::tileSet(const QSizeF& probe, qreal cornerRadius, const QColor& shade, const QPointF& scale,
                            const QPointF& phase, const QPointF& trailPhase, const QPoint& trailStart,
                            const QSize& pixels) const
 {
-    const QImage blur = blurred(probe, cornerRadius, color);
+    const QImage blur = blurred(probe, cornerRadius, shade);
     QImage made = laid(blur, scale, phase, pixels);
     // The trailing sides and corners, where their phase differs, from the
     // blur laid again from theirs.
@@ -333,7 +338,8 @@ SoftShadow::Placed SoftShadow::placed(const QRectF& surface, qreal cornerRadius,
     {
         QPainter onto(&picture);
         onto.setRenderHint(QPainter::SmoothPixmapTransform);
-        onto.drawImage(onDevice.translated(-pixels.topLeft()), blurred(surface.size(), cornerRadius, color));
+        onto.drawImage(onDevice.translated(-pixels.topLeft()),
+                       blurred(surface.size(), cornerRadius, Shapes::faded(color, opacity_)));
     }
     return {picture, pixels.topLeft()};
 }
@@ -341,11 +347,12 @@ SoftShadow::Placed SoftShadow::placed(const QRectF& surface, qreal cornerRadius,
 void SoftShadow::paint(QPainter& painter, const QRectF& surface, qreal cornerRadius, const QColor& color) const
 {
     const QRectF target = spread(surface);
+    const QColor shade = Shapes::faded(color, opacity_);
     const qreal ratio = SurfaceCache::scaleRatio(painter);
     if (ratio <= 0) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, blurred(surface.size(), cornerRadius, color));
+        painter.drawImage(target, blurred(surface.size(), cornerRadius, shade));
         painter.restore();
         return;
     }
@@ -355,7 +362,8 @@ void SoftShadow::paint(QPainter& painter, const QRectF& surface, qreal cornerRad
     // drawing would use; where the spread lies within its whole pixels also
     // sets how many there are. Tile sets are kept by what they look like, not
     // by who draws them: a screen made again, as on every visit, finds them.
-    const QRectF onDevice = painter.deviceTransform().mapRect(target);
+    QRectF onDevice = painter.deviceTransform().mapRect(target);
+    onDevice.moveTopLeft(QPointF(quantised(onDevice.left()), quantised(onDevice.top())));
     const QRect pixels = onDevice.toAlignedRect();
     const QPointF within = onDevice.topLeft() - QPointF(pixels.topLeft());
     // The stand-in's corners must round as the surface's do.
@@ -364,13 +372,15 @@ void SoftShadow::paint(QPainter& painter, const QRectF& surface, qreal cornerRad
     const int blurReach = Shapes::blurReach(sigma());
     const Axis across = axisOf(surface.width(), reach, corner, ratio, within.x(), pixels.width(), blurReach);
     const Axis down = axisOf(surface.height(), reach, corner, ratio, within.y(), pixels.height(), blurReach);
-    const PictureKey key{PictureLook::of(u"shadow", radius_, opacity_, corner, color, across.probe, down.probe,
-                                         across.scale, down.scale, within.x(), within.y(), across.trailPhase,
-                                         down.trailPhase),
+    // Keyed by what its pixels depend on: the blur, the shade (one colour
+    // whatever colour and opacity made it), the stand-in and how it lies on
+    // the device's pixels.
+    const PictureKey key{PictureLook::of(u"shadow", radius_, shade, corner, across.probe, down.probe, across.scale,
+                                         down.scale, within.x(), within.y(), across.trailPhase, down.trailPhase),
                          QSize(across.kept(), down.kept()), ratio};
     QPixmap set;
     if (!PictureCache::find(key, &set)) {
-        QImage made = tileSet(QSizeF(across.probe, down.probe), corner, color, QPointF(across.scale, down.scale),
+        QImage made = tileSet(QSizeF(across.probe, down.probe), corner, shade, QPointF(across.scale, down.scale),
                               within, QPointF(across.trailPhase, down.trailPhase),
                               QPoint(across.trailStart(), down.trailStart()), QSize(across.drawn(), down.drawn()));
         if (across.tiled) {
@@ -384,7 +394,7 @@ void SoftShadow::paint(QPainter& painter, const QRectF& surface, qreal cornerRad
     }
     painter.save();
     SurfaceCache::useDevicePixels(painter);
-    TileLayer(painter, set, key, pixels, across, down).lay();
+    TileLayer(painter, set, key, shade, pixels, across, down).lay();
     painter.restore();
 }
 

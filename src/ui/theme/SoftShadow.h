@@ -57,13 +57,14 @@ private:
     qreal sigma() const;
     // The surface with the shadow's reach around it, moved down by offsetY().
     QRectF spread(const QRectF& surface) const;
-    // The surface's shape blurred, at half resolution, with room for its reach.
-    QImage blurred(const QSizeF& surface, qreal cornerRadius, const QColor& color) const;
+    // The surface's shape filled with `shade` (the colour at the shadow's
+    // opacity) and blurred, at half resolution, with room for its reach.
+    QImage blurred(const QSizeF& surface, qreal cornerRadius, const QColor& shade) const;
     // The shadow of a `probe`-sized surface laid on a clear picture of
     // `pixels`: its blur stretched `scale` device pixels to a pixel from
     // `phase` on, and from `trailPhase` on from the device pixel `trailStart`
     // along each axis (the columns right of it, the rows below it).
-    QImage tileSet(const QSizeF& probe, qreal cornerRadius, const QColor& color, const QPointF& scale,
+    QImage tileSet(const QSizeF& probe, qreal cornerRadius, const QColor& shade, const QPointF& scale,
                    const QPointF& phase, const QPointF& trailPhase, const QPoint& trailStart,
                    const QSize& pixels) const;
 
