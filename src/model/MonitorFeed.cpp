@@ -81,24 +81,24 @@ void MonitorFeed::refreshSnapshot()
 void MonitorFeed::apply(const SystemSnapshot& snapshot)
 {
     assign(snapshot_, snapshot, &MonitorFeed::snapshotChanged);
-    append(snapshot.cpuUsage, cpuSeries_, &MonitorFeed::cpuSeriesChanged);
-    append(snapshot.memoryTotal > 0 ? double(snapshot.memoryUsed) / double(snapshot.memoryTotal) : 0.0, memorySeries_,
-           &MonitorFeed::memorySeriesChanged);
-    append(double(snapshot.networkIn), networkInSeries_, &MonitorFeed::networkInSeriesChanged);
-    append(double(snapshot.networkOut), networkOutSeries_, &MonitorFeed::networkOutSeriesChanged);
+    assign(cpuSeries_, appended(cpuSeries_, snapshot.cpuUsage), &MonitorFeed::cpuSeriesChanged);
+    publish(memorySeries_,
+            appended(memorySeries_,
+                     snapshot.memoryTotal > 0 ? double(snapshot.memoryUsed) / double(snapshot.memoryTotal) : 0.0));
+    publish(networkInSeries_, appended(networkInSeries_, double(snapshot.networkIn)));
+    publish(networkOutSeries_, appended(networkOutSeries_, double(snapshot.networkOut)));
     const double used = double(std::max<qint64>(0, snapshot.diskTotal - snapshot.diskFree));
-    append(snapshot.diskTotal > 0 ? used / double(snapshot.diskTotal) : 0.0, storageSeries_,
-           &MonitorFeed::storageSeriesChanged);
+    publish(storageSeries_, appended(storageSeries_, snapshot.diskTotal > 0 ? used / double(snapshot.diskTotal) : 0.0));
 }
 
-void MonitorFeed::append(double value, QList<double>& series, void (MonitorFeed::*changed)())
+QList<double> MonitorFeed::appended(const QList<double>& series, double value)
 {
     QList<double> next = series;
     next.append(value);
     if (next.size() > seriesLength) {
         next.remove(0, next.size() - seriesLength);
     }
-    assign(series, std::move(next), changed);
+    return next;
 }
 
 double MonitorFeed::networkScale() const

@@ -23,10 +23,12 @@ class MonitorFeed : public Observable {
     Q_OBJECT
     Q_PROPERTY(harborlite::SystemSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(QList<double> cpuSeries READ cpuSeries NOTIFY cpuSeriesChanged)
-    Q_PROPERTY(QList<double> memorySeries READ memorySeries NOTIFY memorySeriesChanged)
-    Q_PROPERTY(QList<double> networkInSeries READ networkInSeries NOTIFY networkInSeriesChanged)
-    Q_PROPERTY(QList<double> networkOutSeries READ networkOutSeries NOTIFY networkOutSeriesChanged)
-    Q_PROPERTY(QList<double> storageSeries READ storageSeries NOTIFY storageSeriesChanged)
+    // Announced only by didChange(): they change in the same sample as the
+    // processor's series, which is what the views follow.
+    Q_PROPERTY(QList<double> memorySeries READ memorySeries)
+    Q_PROPERTY(QList<double> networkInSeries READ networkInSeries)
+    Q_PROPERTY(QList<double> networkOutSeries READ networkOutSeries)
+    Q_PROPERTY(QList<double> storageSeries READ storageSeries)
 
 public:
     // Waits `seconds`, then runs `tick` on the GUI thread unless `context` is
@@ -71,16 +73,13 @@ public:
 signals:
     void snapshotChanged();
     void cpuSeriesChanged();
-    void memorySeriesChanged();
-    void networkInSeriesChanged();
-    void networkOutSeriesChanged();
-    void storageSeriesChanged();
 
 private:
     void scheduleNextTick();
     void followIntervalChange();
     void apply(const SystemSnapshot& snapshot);
-    void append(double value, QList<double>& series, void (MonitorFeed::*changed)());
+    // `series` with `value` after it.
+    static QList<double> appended(const QList<double>& series, double value);
 
     const MonitorSettings& settings_;
     SystemSnapshot snapshot_;
