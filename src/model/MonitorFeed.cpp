@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace harborlite {
 
@@ -34,32 +35,75 @@ MonitorFeed::MonitorFeed(const Engine& engine, const MonitorSettings& settings,
     connect(&settings_, &MonitorSettings::refreshIntervalChanged, this, &MonitorFeed::followIntervalChange);
 }
 
-void MonitorFeed::startMonitoring()
+MonitorFeed::Subscription::Subscription(MonitorFeed* feed)
+    : feed_(feed)
 {
-    if (isMonitoring_) {
-        return;
+}
+
+MonitorFeed::Subscription::Subscription(Subscription&& other) noexcept
+    : feed_(std::exchange(other.feed_, nullptr))
+{
+}
+
+MonitorFeed::Subscription& MonitorFeed::Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        feed_ = std::exchange(other.feed_, nullptr);
     }
-    isMonitoring_ = true;
-    refreshSnapshot();
-    scheduleNextTick();
+    return *this;
+}
+
+MonitorFeed::Subscription::~Subscription()
+{
+    release();
+}
+
+void MonitorFeed::Subscription::release()
+{
+    if (MonitorFeed* feed = std::exchange(feed_, nullptr)) {
+        --feed->subscriptions_;
+    }
+}
+
+MonitorFeed::Subscription MonitorFeed::subscribe()
+{
+    ++subscriptions_;
+    // A wait under way goes on: its tick comes within one interval of the
+    // last sample, so nothing was missed.
+    if (!isWaiting_) {
+        restartsSeries_ = true;
+        refreshSnapshot();
+        scheduleNextTick();
+    }
+    return Subscription(this);
 }
 
 void MonitorFeed::scheduleNextTick()
 {
+    isWaiting_ = true;
     waitingInterval_ = std::max(shortestInterval, settings_.refreshInterval());
     const quint64 number = ++tickNumber_;
     scheduleTick_(this, waitingInterval_, [this, number] {
-        if (number != tickNumber_) {
-            return;
+        if (number == tickNumber_) {
+            tick();
         }
-        refreshSnapshot();
-        scheduleNextTick();
     });
+}
+
+void MonitorFeed::tick()
+{
+    isWaiting_ = false;
+    if (subscriptions_ == 0) {
+        return;
+    }
+    refreshSnapshot();
+    scheduleNextTick();
 }
 
 void MonitorFeed::followIntervalChange()
 {
-    if (isMonitoring_ && std::max(shortestInterval, settings_.refreshInterval()) != waitingInterval_) {
+    if (isWaiting_ && std::max(shortestInterval, settings_.refreshInterval()) != waitingInterval_) {
         scheduleNextTick();
     }
 }
@@ -89,10 +133,14 @@ void MonitorFeed::apply(const SystemSnapshot& snapshot)
     publish(networkOutSeries_, appended(networkOutSeries_, double(snapshot.networkOut)));
     const double used = double(std::max<qint64>(0, snapshot.diskTotal - snapshot.diskFree));
     publish(storageSeries_, appended(storageSeries_, snapshot.diskTotal > 0 ? used / double(snapshot.diskTotal) : 0.0));
+    restartsSeries_ = false;
 }
 
-QList<double> MonitorFeed::appended(const QList<double>& series, double value)
+QList<double> MonitorFeed::appended(const QList<double>& series, double value) const
 {
+    if (restartsSeries_) {
+        return {value};
+    }
     QList<double> next = series;
     next.append(value);
     if (next.size() > seriesLength) {
