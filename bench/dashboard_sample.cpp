@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         waitUntil([&] { return applied > before; });
         if (index % 4 == 0) {
             const int listedBefore = listed;
-            model.refreshProcesses();
+            model.systemTools().refreshProcesses();
             waitUntil([&] { return listed > listedBefore; });
         }
         settle();
