@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace harborlite {
 
@@ -34,32 +35,75 @@ MonitorFeed::MonitorFeed(const Engine& engine, const MonitorSettings& settings,
     connect(&settings_, &MonitorSettings::refreshIntervalChanged, this, &MonitorFeed::followIntervalChange);
 }
 
-void MonitorFeed::startMonitoring()
+MonitorFeed::Subscription::Subscription(MonitorFeed* feed)
+    : feed_(feed)
 {
-    if (isMonitoring_) {
-        return;
+}
+
+MonitorFeed::Subscription::Subscription(Subscription&& other) noexcept
+    : feed_(std::exchange(other.feed_, nullptr))
+{
+}
+
+MonitorFeed::Subscription& MonitorFeed::Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        feed_ = std::exchange(other.feed_, nullptr);
     }
-    isMonitoring_ = true;
-    refreshSnapshot();
-    scheduleNextTick();
+    return *this;
+}
+
+MonitorFeed::Subscription::~Subscription()
+{
+    release();
+}
+
+void MonitorFeed::Subscription::release()
+{
+    if (MonitorFeed* feed = std::exchange(feed_, nullptr)) {
+        --feed->subscriptions_;
+    }
+}
+
+MonitorFeed::Subscription MonitorFeed::subscribe()
+{
+    ++subscriptions_;
+    // A wait under way goes on: its tick comes within one interval of the
+    // last sample, so nothing was missed.
+    if (!isWaiting_) {
+        restartsSeries_ = true;
+        refreshSnapshot();
+        scheduleNextTick();
+    }
+    return Subscription(this);
 }
 
 void MonitorFeed::scheduleNextTick()
 {
+    isWaiting_ = true;
     waitingInterval_ = std::max(shortestInterval, settings_.refreshInterval());
     const quint64 number = ++tickNumber_;
     scheduleTick_(this, waitingInterval_, [this, number] {
-        if (number != tickNumber_) {
-            return;
+        if (number == tickNumber_) {
+            tick();
         }
-        refreshSnapshot();
-        scheduleNextTick();
     });
+}
+
+void MonitorFeed::tick()
+{
+    isWaiting_ = false;
+    if (subscriptions_ == 0) {
+        return;
+    }
+    refreshSnapshot();
+    scheduleNextTick();
 }
 
 void MonitorFeed::followIntervalChange()
 {
-    if (isMonitoring_ && std::max(shortestInterval, settings_.refreshInterval()) != waitingInterval_) {
+    if (isWaiting_ && std::max(shortestInterval, settings_.refreshInterval()) != waitingInterval_) {
         scheduleNextTick();
     }
 }
@@ -81,24 +125,28 @@ void MonitorFeed::refreshSnapshot()
 void MonitorFeed::apply(const SystemSnapshot& snapshot)
 {
     assign(snapshot_, snapshot, &MonitorFeed::snapshotChanged);
-    append(snapshot.cpuUsage, cpuSeries_, &MonitorFeed::cpuSeriesChanged);
-    append(snapshot.memoryTotal > 0 ? double(snapshot.memoryUsed) / double(snapshot.memoryTotal) : 0.0, memorySeries_,
-           &MonitorFeed::memorySeriesChanged);
-    append(double(snapshot.networkIn), networkInSeries_, &MonitorFeed::networkInSeriesChanged);
-    append(double(snapshot.networkOut), networkOutSeries_, &MonitorFeed::networkOutSeriesChanged);
+    assign(cpuSeries_, appended(cpuSeries_, snapshot.cpuUsage), &MonitorFeed::cpuSeriesChanged);
+    publish(memorySeries_,
+            appended(memorySeries_,
+                     snapshot.memoryTotal > 0 ? double(snapshot.memoryUsed) / double(snapshot.memoryTotal) : 0.0));
+    publish(networkInSeries_, appended(networkInSeries_, double(snapshot.networkIn)));
+    publish(networkOutSeries_, appended(networkOutSeries_, double(snapshot.networkOut)));
     const double used = double(std::max<qint64>(0, snapshot.diskTotal - snapshot.diskFree));
-    append(snapshot.diskTotal > 0 ? used / double(snapshot.diskTotal) : 0.0, storageSeries_,
-           &MonitorFeed::storageSeriesChanged);
+    publish(storageSeries_, appended(storageSeries_, snapshot.diskTotal > 0 ? used / double(snapshot.diskTotal) : 0.0));
+    restartsSeries_ = false;
 }
 
-void MonitorFeed::append(double value, QList<double>& series, void (MonitorFeed::*changed)())
+QList<double> MonitorFeed::appended(const QList<double>& series, double value) const
 {
+    if (restartsSeries_) {
+        return {value};
+    }
     QList<double> next = series;
     next.append(value);
     if (next.size() > seriesLength) {
         next.remove(0, next.size() - seriesLength);
     }
-    assign(series, std::move(next), changed);
+    return next;
 }
 
 double MonitorFeed::networkScale() const

@@ -5,6 +5,7 @@
 #include "shared/SystemSnapshot.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -14,21 +15,48 @@ namespace harborlite {
 class MonitorSettings;
 
 // The live readings: the latest system sample and the rolling series of the
-// monitors. Once started, the loop takes one sample every max(0.5 s, refresh
+// monitors. Nothing is sampled for nobody: the views that show readings hold
+// a subscription while the user can see them, and the loop runs while one is
+// held. It takes a sample at once, then one every max(0.5 s, refresh
 // interval), reading the interval from the settings before every wait; a new
 // interval replaces the wait under way at once, so a change from 10 s to 1 s
-// shows in the next second. A tick that finds a sample in flight is skipped.
-// Samples run on the runner's sampler thread. Lives on the GUI thread.
+// shows in the next second. A tick that finds a sample in flight is skipped;
+// one that finds no subscription ends the loop. A subscription taken while
+// the wait under way has not ended lets that wait go on, so nothing is
+// missed; one taken after starts the loop again, and its series start afresh
+// rather than join readings a pause apart. Samples run on the runner's sampler
+// thread. Lives on the GUI thread.
 class MonitorFeed : public Observable {
     Q_OBJECT
     Q_PROPERTY(harborlite::SystemSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(QList<double> cpuSeries READ cpuSeries NOTIFY cpuSeriesChanged)
-    Q_PROPERTY(QList<double> memorySeries READ memorySeries NOTIFY memorySeriesChanged)
-    Q_PROPERTY(QList<double> networkInSeries READ networkInSeries NOTIFY networkInSeriesChanged)
-    Q_PROPERTY(QList<double> networkOutSeries READ networkOutSeries NOTIFY networkOutSeriesChanged)
-    Q_PROPERTY(QList<double> storageSeries READ storageSeries NOTIFY storageSeriesChanged)
+    // Announced only by didChange(): they change in the same sample as the
+    // processor's series, which is what the views follow.
+    Q_PROPERTY(QList<double> memorySeries READ memorySeries)
+    Q_PROPERTY(QList<double> networkInSeries READ networkInSeries)
+    Q_PROPERTY(QList<double> networkOutSeries READ networkOutSeries)
+    Q_PROPERTY(QList<double> storageSeries READ storageSeries)
 
 public:
+    // A view's hold on the loop, given back when it is destroyed or replaced;
+    // one held after the feed is gone does nothing.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept;
+        Subscription& operator=(Subscription&& other) noexcept;
+        ~Subscription();
+
+        bool isHeld() const { return !feed_.isNull(); }
+
+    private:
+        friend class MonitorFeed;
+        explicit Subscription(MonitorFeed* feed);
+        void release();
+
+        QPointer<MonitorFeed> feed_;
+    };
+
     // Waits `seconds`, then runs `tick` on the GUI thread unless `context` is
     // gone by then.
     using TickScheduler = std::function<void(QObject* context, double seconds, std::function<void()> tick)>;
@@ -60,9 +88,11 @@ public:
     const QList<double>& networkOutSeries() const { return networkOutSeries_; }
     const QList<double>& storageSeries() const { return storageSeries_; }
 
-    // Takes a sample now and then one every max(0.5 s, refresh interval);
-    // later calls find the loop running.
-    void startMonitoring();
+    // Keeps the loop running while the subscription is held; the first one
+    // (or the first after the loop ended) takes a sample at once.
+    [[nodiscard]] Subscription subscribe();
+    // How many subscriptions are held.
+    int subscriptions() const { return subscriptions_; }
     // Takes one sample unless one is in flight.
     void refreshSnapshot();
     // The full scale of both network charts: their peak, at least 1,000,000.
@@ -71,16 +101,14 @@ public:
 signals:
     void snapshotChanged();
     void cpuSeriesChanged();
-    void memorySeriesChanged();
-    void networkInSeriesChanged();
-    void networkOutSeriesChanged();
-    void storageSeriesChanged();
 
 private:
     void scheduleNextTick();
+    void tick();
     void followIntervalChange();
     void apply(const SystemSnapshot& snapshot);
-    void append(double value, QList<double>& series, void (MonitorFeed::*changed)());
+    // `series` with `value` after it, or `value` alone when the series start afresh.
+    QList<double> appended(const QList<double>& series, double value) const;
 
     const MonitorSettings& settings_;
     SystemSnapshot snapshot_;
@@ -92,9 +120,13 @@ private:
 
     Engine::Sampler sampler_;
     bool isSampling_ = false;
-    bool isMonitoring_ = false;
-    // The wait under way and its number: a tick whose number is no longer the
-    // newest belongs to a wait that a new interval replaced.
+    int subscriptions_ = 0;
+    // The next applied sample begins the series anew: the loop started again.
+    bool restartsSeries_ = false;
+    // Whether a wait is under way, which one, and its number: a tick whose
+    // number is no longer the newest belongs to a wait that a new interval
+    // replaced.
+    bool isWaiting_ = false;
     double waitingInterval_ = 0;
     quint64 tickNumber_ = 0;
     TickScheduler scheduleTick_;

@@ -127,6 +127,38 @@ TEST_F(HarborliteAppTest, ShowingTheWindowBringsAMinimisedOneBack)
     }
 }
 
+// Nothing is sampled for nobody: with the tray monitor off, a window the user
+// cannot see takes no sample, and one is taken at once when the window or the
+// tray item comes back.
+TEST_F(HarborliteAppTest, AWindowOutOfSightSamplesNothingUntilItOrTheTrayComesBack)
+{
+    fixture.defaults.setValue(QStringLiteral("QuorvaneKit.update.automaticallyChecks"), false);
+    fixture.defaults.setValue(QStringLiteral("monitor.showMenuBar"), false);
+    embedded->setPresent(true);
+    auto app = makeApp();
+    QMainWindow* window = app->window();
+    EXPECT_EQ(fixture.samplesTaken(), 0);
+    app->showWindow();
+    EXPECT_EQ(fixture.samplesTaken(), 1);
+
+    const test::WindowFixture::ViewerWay outOfSight[] = {
+        {"minimised", [&] { window->setWindowState(Qt::WindowMinimized); }, [&] { app->showWindow(); }},
+        {"hidden", [&] { window->hide(); }, [&] { app->showWindow(); }},
+    };
+    for (const auto& way : outOfSight) {
+        fixture.expectSamplingFollows(way);
+    }
+
+    // With the window minimised, the tray item is the viewer.
+    window->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(fixture.runTicks(), 0);
+    MonitorSettings& settings = app->model().settings();
+    settings.setShowMenuBarMonitor(true);
+    ASSERT_TRUE(app->tray()->isInserted());
+    fixture.expectSamplingFollows({"the tray item", [&] { settings.setShowMenuBarMonitor(false); },
+                                   [&] { settings.setShowMenuBarMonitor(true); }});
+}
+
 // A desktop without a tray shows nothing and leaves the user's choice alone.
 TEST_F(HarborliteAppTest, TrayItemFollowsThePreferenceWhereATrayExists)
 {

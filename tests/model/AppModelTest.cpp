@@ -316,7 +316,8 @@ TEST_F(AppModelTest, AModelReleasedWhileWorkRunsDropsTheResults)
     model->scanSession().scan(ScanCategory::trash);
     model->scanSession().startSmartScan();
     model->systemTools().loadApps();
-    model->monitorFeed().startMonitoring();
+    // Held past the model: giving it back then does nothing.
+    const MonitorFeed::Subscription viewer = model->monitorFeed().subscribe();
     model->systemTools().runMaintenance(task("purge"));
     model->diskMap().buildDiskTree("/root");
     script.waitStarted(ScanCategory::trash);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace harborlite;
 using harborlite::test::Gate;
@@ -53,6 +55,13 @@ protected:
         const std::function<void()> tick = ticks.at(index);
         tick();
     }
+
+    // Lets every sample asked for so far arrive.
+    void settle()
+    {
+        runner->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
 };
 
 } // namespace
@@ -94,8 +103,8 @@ TEST_F(MonitorFeedTest, MonitoringSamplesAtOnceThenOncePerIntervalReadAfresh)
     defaults.setValue("monitor.refreshInterval", 10);
     makeFeed();
 
-    feed->startMonitoring();
-    feed->startMonitoring();
+    const MonitorFeed::Subscription window = feed->subscribe();
+    const MonitorFeed::Subscription tray = feed->subscribe();
     waitFor([&] { return feed->cpuSeries().size() == 1; });
     ASSERT_EQ(ticks.size(), 1);
     EXPECT_EQ(tickWaits.at(0), 10);
@@ -128,7 +137,7 @@ TEST_F(MonitorFeedTest, TheIntervalIsNeverShorterThanHalfASecond)
     makeFeed();
     settings->setRefreshInterval(0.1);
 
-    feed->startMonitoring();
+    const MonitorFeed::Subscription viewer = feed->subscribe();
     // Another interval below the floor is the same wait: nothing is replaced.
     settings->setRefreshInterval(0.2);
     settings->setShowMenuBarMonitor(false);
@@ -141,7 +150,7 @@ TEST_F(MonitorFeedTest, ASlowSampleSkipsTicksAndNeverOverlaps)
     services->samplerGate = std::make_shared<Gate>();
     makeFeed();
 
-    feed->startMonitoring();
+    const MonitorFeed::Subscription viewer = feed->subscribe();
     fireTick(0);
     fireTick(1);
     fireTick(2);
@@ -162,7 +171,7 @@ TEST_F(MonitorFeedTest, SeriesKeepTheNewestNinetySamples)
     }
     makeFeed();
 
-    feed->startMonitoring();
+    const MonitorFeed::Subscription viewer = feed->subscribe();
     for (int i = 1; i <= 90; ++i) {
         waitFor([&] { return feed->cpuSeries().size() == std::min(i, 90); });
         fireTick(i - 1);
@@ -172,4 +181,83 @@ TEST_F(MonitorFeedTest, SeriesKeepTheNewestNinetySamples)
     EXPECT_EQ(feed->cpuSeries().size(), 90);
     EXPECT_EQ(feed->cpuSeries().first(), 0.01);
     EXPECT_EQ(feed->storageSeries().size(), 90);
+}
+
+// The window minimised and the tray item off: the tick that comes then takes
+// no sample and asks for no other, until a viewer comes back and a sample is
+// taken at once. The series start afresh rather than join readings a pause
+// apart.
+TEST_F(MonitorFeedTest, SamplingStopsWithNoViewerAndStartsAgainAtOnceWhenOneComes)
+{
+    services->snapshots = {sample(0.1, 0, 0, 0, 0, 0, 0), sample(0.2, 0, 0, 0, 0, 0, 0), sample(0.3, 1, 2, 0, 0, 0, 0)};
+    makeFeed();
+    settle();
+    EXPECT_EQ(services->samples, 0);
+    EXPECT_TRUE(ticks.isEmpty());
+
+    std::optional<MonitorFeed::Subscription> window = feed->subscribe();
+    std::optional<MonitorFeed::Subscription> tray = feed->subscribe();
+    waitFor([&] { return feed->cpuSeries().size() == 1; });
+    EXPECT_EQ(feed->subscriptions(), 2);
+    window.reset();
+    fireTick(0);
+    waitFor([&] { return feed->cpuSeries().size() == 2; });
+    EXPECT_EQ(ticks.size(), 2);
+
+    tray.reset();
+    EXPECT_EQ(feed->subscriptions(), 0);
+    fireTick(1);
+    settle();
+    EXPECT_EQ(services->samples, 2);
+    EXPECT_EQ(ticks.size(), 2);
+    // A new interval starts no wait either.
+    settings->setRefreshInterval(5);
+    EXPECT_EQ(ticks.size(), 2);
+
+    window = feed->subscribe();
+    waitFor([&] { return services->samples == 3; });
+    settle();
+    EXPECT_EQ(feed->cpuSeries(), QList<double>({0.3}));
+    EXPECT_EQ(feed->memorySeries(), QList<double>({0.5}));
+    EXPECT_EQ(feed->networkInSeries().size(), 1);
+    EXPECT_EQ(feed->networkOutSeries().size(), 1);
+    EXPECT_EQ(feed->storageSeries().size(), 1);
+    ASSERT_EQ(ticks.size(), 3);
+    EXPECT_EQ(tickWaits.last(), 5);
+}
+
+// A viewer that comes back before the wait under way ends misses nothing: the
+// wait goes on, no sample is added, and the series go on too.
+TEST_F(MonitorFeedTest, AViewerBackWithinTheWaitKeepsTheLoopAndTheSeries)
+{
+    services->snapshots = {sample(0.1, 0, 0, 0, 0, 0, 0), sample(0.2, 0, 0, 0, 0, 0, 0)};
+    makeFeed();
+    std::optional<MonitorFeed::Subscription> window = feed->subscribe();
+    waitFor([&] { return feed->cpuSeries().size() == 1; });
+    window.reset();
+    window = feed->subscribe();
+    settle();
+    EXPECT_EQ(services->samples, 1);
+    ASSERT_EQ(ticks.size(), 1);
+
+    fireTick(0);
+    waitFor([&] { return feed->cpuSeries().size() == 2; });
+    EXPECT_EQ(feed->cpuSeries(), QList<double>({0.1, 0.2}));
+    EXPECT_EQ(ticks.size(), 2);
+}
+
+TEST_F(MonitorFeedTest, ASubscriptionMovesAndOutlivesItsFeed)
+{
+    makeFeed();
+    MonitorFeed::Subscription held = feed->subscribe();
+    MonitorFeed::Subscription moved = std::move(held);
+    EXPECT_FALSE(held.isHeld());
+    EXPECT_TRUE(moved.isHeld());
+    EXPECT_EQ(feed->subscriptions(), 1);
+    held = feed->subscribe();
+    held = std::move(moved);
+    EXPECT_EQ(feed->subscriptions(), 1);
+
+    feed.reset();
+    EXPECT_FALSE(held.isHeld());
 }

@@ -90,6 +90,17 @@ protected:
                   TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, QList<MaintenanceTask>{}};
     MenuBarPanel panel{model.monitorStores(), test::showsRoute(model), {}};
     WidgetsView widgets{model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model)};
+
+    // The tray item shows readings: its first sample is in before anything is counted.
+    LiveViewBindingTest() { fixture.samplesTaken(); }
+
+    // Takes one sample and lets it arrive.
+    void sample()
+    {
+        const int before = fixture.samplesTaken();
+        model.monitorFeed().refreshSnapshot();
+        ASSERT_EQ(fixture.samplesTaken(), before + 1);
+    }
 };
 
 } // namespace
@@ -132,9 +143,7 @@ TEST_F(LiveViewBindingTest, TheTrayAndTheWidgetsScreenRefreshOnlyForWhatTheyShow
     EXPECT_TRUE(eachGrew(before, refreshes())) << "a result";
 
     before = refreshes();
-    const int samples = *fixture.samples;
-    model.monitorFeed().refreshSnapshot();
-    test::waitFor([&] { return *fixture.samples > samples && model.monitorFeed().cpuSeries().size() == 1; });
+    sample();
     EXPECT_TRUE(eachGrew(before, refreshes())) << "a sample";
 
     before = refreshes();
@@ -168,9 +177,7 @@ TEST_F(LiveViewBindingTest, EachPartOfTheWindowRefreshesOnlyForWhatItShows)
     views.watch(QStringLiteral("Widgets settings"), widgets.controls());
     ASSERT_EQ(views.refreshed(), QStringList{});
 
-    const int samples = *fixture.samples;
-    model.monitorFeed().refreshSnapshot();
-    test::waitFor([&] { return *fixture.samples > samples && model.monitorFeed().cpuSeries().size() == 1; });
+    sample();
     EXPECT_EQ(views.refreshed(), (QStringList{"top bar", "sidebar", "tray item", "tray panel", "Widgets cards"}))
         << "a sample";
     fixture.setProcesses(test::TrayFixture::processList(3));

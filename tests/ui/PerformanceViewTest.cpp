@@ -66,6 +66,8 @@ struct PerformanceScreen {
     std::shared_ptr<BackgroundRunner> runner = std::make_shared<BackgroundRunner>(4);
     std::unique_ptr<AppModel> model;
     std::function<void()> sample;
+    // The window the screen stands in, which keeps the loop running.
+    MonitorFeed::Subscription viewer;
     std::unique_ptr<PerformanceView> view;
     std::shared_ptr<SystemSnapshot> next = std::make_shared<SystemSnapshot>();
 
@@ -150,7 +152,7 @@ struct PerformanceScreen {
         next->cpuUsage = load;
         QSignalSpy arrived(&feed(), &MonitorFeed::snapshotChanged);
         if (!sample) {
-            feed().startMonitoring();
+            viewer = feed().subscribe();
         } else {
             std::function<void()> tick = std::move(sample);
             tick();

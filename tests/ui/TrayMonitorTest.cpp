@@ -299,7 +299,7 @@ TEST_F(TrayTest, OpeningStartsMonitoringAndAProcessLoopThatClosingStops)
         EXPECT_FALSE(panel->processRefresh().isRunning());
         EXPECT_EQ(panel->processRefresh().armedPause(), 0);
     }
-    // The monitoring loop outlives the panel: the first sample was taken.
+    // The first sample was taken while it was open.
     test::waitFor([&] { return *fixture.samples > 0; });
 }
 
@@ -470,6 +470,41 @@ TEST_F(TrayTest, ATrayThatGoesWhileThePanelIsOpenLeavesThePanelUntilDismissed)
     embedded->setPresent(true);
     EXPECT_TRUE(tray->isInserted());
     EXPECT_EQ(changed.count(), 2);
+}
+
+// The item samples while it shows readings (in a tray, switched on, with a
+// monitor chosen), the panel while it is open: each takes a sample at once
+// when it comes, and after it goes the wait under way ends with none.
+TEST_F(TrayTest, TheItemSamplesWhileItShowsReadingsAndThePanelWhileItIsOpen)
+{
+    MonitorSettings& settings = model().settings();
+    settings.setMenuBar({cpu, memory});
+    auto tray = makeTray();
+    auto panel = makePanel();
+    EXPECT_EQ(fixture.samplesTaken(), 1);
+
+    const test::WindowFixture::ViewerWay ways[] = {
+        {"the switch", [&] { settings.setShowMenuBarMonitor(false); }, [&] { settings.setShowMenuBarMonitor(true); }},
+        {"the monitors", [&] { settings.setMenuBar({processes}); },
+         [&] {
+             settings.setMenuBar({cpu, memory});
+         }},
+        {"the tray", [&] { embedded->setPresent(false); }, [&] { embedded->setPresent(true); }},
+        {"the panel, the item off",
+         [&] {
+             panel->close();
+             settings.setShowMenuBarMonitor(false);
+         },
+         [&] { panel->open({}); }},
+    };
+    for (const auto& way : ways) {
+        fixture.expectSamplingFollows(way);
+    }
+    EXPECT_FALSE(tray->isInserted());
+    ASSERT_TRUE(panel->isVisible());
+    panel->close();
+    EXPECT_EQ(fixture.runTicks(), 0);
+    EXPECT_TRUE(fixture.ticks->isEmpty());
 }
 
 // Trays are followed as they say they come and go, never looked for on a timer.

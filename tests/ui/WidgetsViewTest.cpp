@@ -574,6 +574,25 @@ TEST_F(WidgetsViewTest, WhileShownTheScreenMonitorsAndReloadsProcesses)
     EXPECT_FALSE(view->processRefresh().isRunning());
 }
 
+// The screen samples while the user can see it: shown, in a window neither
+// minimised nor hidden. It takes a sample at once when it comes back, and
+// after it goes the wait under way ends with none.
+TEST_F(WidgetsViewTest, TheScreenSamplesWhileItIsSeen)
+{
+    auto view = makeView();
+    EXPECT_EQ(fixture.samplesTaken(), 0);
+    view->show();
+    EXPECT_EQ(fixture.samplesTaken(), 1);
+
+    const test::WindowFixture::ViewerWay ways[] = {
+        {"hidden", [&] { view->hide(); }, [&] { view->show(); }},
+        {"minimised", [&] { view->setWindowState(Qt::WindowMinimized); }, [&] { view->showNormal(); }},
+    };
+    for (const auto& way : ways) {
+        fixture.expectSamplingFollows(way);
+    }
+}
+
 TEST_F(WidgetsViewTest, TheGridsSpacingAndColumnsAreMeasuredBetweenSurfaces)
 {
     auto view = makeView();

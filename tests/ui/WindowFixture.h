@@ -7,19 +7,30 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace harborlite::test {
 
 // A model over stand-in services for the window's tests: the access probe
 // answers what the test sets, samples are the test's snapshot, scans finish at
 // once, and the update feed is a local server. The monitoring loop's later
-// ticks never run; the first sample does.
+// ticks run only when a test runs them (runTicks()); the first sample does.
 struct WindowFixture {
     static constexpr char feedPath[] = "/api/v1/apps/harborlite/latest.json";
+
+    // A wait of the monitoring loop under way, dropped with its feed.
+    struct Tick {
+        QPointer<QObject> context;
+        std::function<void()> run;
+    };
 
     MemoryDefaults defaults;
     ScanScript script;
@@ -27,6 +38,7 @@ struct WindowFixture {
     std::shared_ptr<std::atomic<bool>> access = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<int>> probes = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> samples = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<QList<Tick>> ticks = std::make_shared<QList<Tick>>();
     std::shared_ptr<BackgroundRunner> runner = std::make_shared<BackgroundRunner>(4);
     QList<QUrl> opened;
     SystemSnapshot snapshot;
@@ -69,7 +81,9 @@ struct WindowFixture {
             return true;
         };
         made.runner = runner;
-        made.scheduleTick = [](QObject*, double, std::function<void()>) {};
+        made.scheduleTick = [ticks = ticks](QObject* context, double, std::function<void()> tick) {
+            ticks->append({context, std::move(tick)});
+        };
         return made;
     }
 
@@ -119,6 +133,51 @@ struct WindowFixture {
     {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+
+    // Lets the window system's events (a window shown, exposed, minimised)
+    // and the samples they ask for arrive; the samples taken so far.
+    int samplesTaken()
+    {
+        settle();
+        runner->waitForDone();
+        settle();
+        return *samples;
+    }
+
+    // Ends the monitoring loop's waits under way as their timers would; the
+    // samples they took.
+    int runTicks()
+    {
+        const int before = samplesTaken();
+        for (const Tick& tick : std::exchange(*ticks, {})) {
+            if (tick.context) {
+                tick.run();
+            }
+        }
+        return samplesTaken() - before;
+    }
+
+    // A way the only viewer of the readings goes and comes back.
+    struct ViewerWay {
+        const char* name;
+        std::function<void()> goes;
+        std::function<void()> comes;
+    };
+
+    // While the viewer is there the wait under way ends with a sample; once it
+    // has gone, with none and no wait after it; when it comes back a sample is
+    // taken at once.
+    void expectSamplingFollows(const ViewerWay& way)
+    {
+        SCOPED_TRACE(way.name);
+        EXPECT_EQ(runTicks(), 1);
+        way.goes();
+        EXPECT_EQ(runTicks(), 0);
+        EXPECT_TRUE(ticks->isEmpty());
+        const int before = samplesTaken();
+        way.comes();
+        EXPECT_EQ(samplesTaken(), before + 1);
     }
 };
 

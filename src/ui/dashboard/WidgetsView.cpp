@@ -11,6 +11,7 @@
 #include "ui/dashboard/DashboardCustomizer.h"
 #include "ui/dashboard/MonitorCard.h"
 #include "ui/dashboard/MonitorControls.h"
+#include "ui/monitor/FeedViewer.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 
 #include <QVBoxLayout>
@@ -75,6 +76,7 @@ WidgetsView::WidgetsView(MonitorStores stores, MonitorSettings& settings, Update
     const auto requestSettings = [this] { settingsRefresher_->request(); };
     connect(&settings_, &Observable::didChange, this, requestSettings);
     connect(&updates_, &Observable::didChange, this, requestSettings);
+    new FeedViewer(stores_.feed, this);
     refresh();
 }
 
@@ -88,7 +90,6 @@ WidgetsView::~WidgetsView()
 void WidgetsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    stores_.feed.startMonitoring();
     processRefresh_.start();
 }
 

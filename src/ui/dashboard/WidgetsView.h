@@ -25,9 +25,9 @@ class UpdateChecker;
 // The Widgets destination: the header, the settings card, the dashboard of
 // live monitor cards (a grid of every chosen kind but processes, then the
 // processes card at full width; the empty state when nothing is chosen) and
-// the customiser. While it is shown it keeps the monitoring loop running and
-// reloads the processes at once and then every max(4 s, 2 × the refresh
-// interval). It stores nothing of its own: every control writes a preference,
+// the customiser. While the user can see it, it holds a subscription to the
+// monitor feed; while it is shown it reloads the processes at once and then
+// every max(4 s, 2 × the refresh interval). It stores nothing of its own: every control writes a preference,
 // and the cards are made anew only when the dashboard's list changes.
 class WidgetsView : public QWidget {
     Q_OBJECT

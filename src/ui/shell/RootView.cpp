@@ -9,6 +9,7 @@
 #include "ui/components/AuroraBackground.h"
 #include "ui/components/SheetOverlay.h"
 #include "ui/desktop/FileManagerReveal.h"
+#include "ui/monitor/FeedViewer.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/monitor/TopStatsBar.h"
 #include "ui/shell/DetailScreen.h"
@@ -133,6 +134,9 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
     follow(&model_, &AppModel::showUpdateSheetChanged, overlaysRefresh_);
     follow(&model_, &AppModel::bannerChanged, overlaysRefresh_);
     connect(&model_, &AppModel::routeChanged, this, &RootView::routeChanged);
+    // The top bar, the sidebar's storage footer and the live screens sample
+    // while the window is seen.
+    new FeedViewer(model_.monitorFeed(), this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             model_.systemTools().refreshPermissions();
@@ -172,7 +176,6 @@ void RootView::showEvent(QShowEvent* event)
         return;
     }
     started_ = true;
-    model_.monitorFeed().startMonitoring();
     model_.systemTools().refreshPermissions();
 }
 

@@ -34,7 +34,8 @@ class WindowCanvas;
 // chosen monitors and the live readings, the update banner the update
 // checker, the access card the access probe, the screen the route, the sheet
 // and the banner the model's own flag and banner. The screen is made anew only
-// when the route changes, and the route is stored whenever it does.
+// when the route changes, and the route is stored whenever it does. The live
+// readings are sampled while the user can see the window.
 class RootView : public QWidget {
     Q_OBJECT
 

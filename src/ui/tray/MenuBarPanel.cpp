@@ -11,6 +11,7 @@
 #include "ui/components/HairlineDivider.h"
 #include "ui/components/PlainSymbolButton.h"
 #include "ui/components/RoleLabel.h"
+#include "ui/monitor/FeedViewer.h"
 #include "ui/monitor/ModelMonitorInputs.h"
 #include "ui/monitor/ProcessDot.h"
 #include "ui/theme/MenuStyle.h"
@@ -159,6 +160,7 @@ MenuBarPanel::MenuBarPanel(MonitorStores stores, std::function<void(Route)> show
     const auto request = [this] { refresher_.request(); };
     watchMonitorInputs(stores_, this, request);
     connect(&stores_.scans, &ScanSession::isSmartScanningChanged, this, request);
+    new FeedViewer(stores_.feed, this);
     refresh();
 }
 
@@ -375,7 +377,6 @@ void MenuBarPanel::startSmartScan()
 void MenuBarPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    stores_.feed.startMonitoring();
     processRefresh_.start();
 }
 

@@ -33,7 +33,7 @@ class RoleLabel;
 // a row for each of six monitors (whatever the settings say), the four
 // heaviest processes and the actions (open the window, smart scan, and a menu
 // with "Free Up Memory", "Flush DNS Cache" and "Quit Harborlite"). While it is
-// on screen it keeps the monitoring loop running and asks for a process
+// on screen it holds a subscription to the monitor feed and asks for a process
 // sample at once and every five seconds; nothing is asked while it is closed.
 // Everything shown is read from the stores at each change of what it shows.
 class MenuBarPanel : public QWidget {

@@ -92,6 +92,7 @@ TrayItem::TrayItem(MonitorStores stores, const MonitorSettings& settings, std::f
         }
     };
     connect(&settings_, &MonitorSettings::showMenuBarMonitorChanged, this, &TrayItem::refresh);
+    connect(&settings_, &MonitorSettings::menuBarChanged, this, &TrayItem::followFeed);
     connect(&settings_, &MonitorSettings::menuBarChanged, this, requestReadings);
     watchMonitorInputs(stores_, this, requestReadings);
     refresh();
@@ -185,11 +186,21 @@ void TrayItem::insert(Form form)
             }
         });
     }
+    followFeed();
     showReadings();
     if (icon_) {
         icon_->show();
     }
     emit insertedChanged();
+}
+
+void TrayItem::followFeed()
+{
+    // With no monitor chosen the item is the brand mark and the product name.
+    const bool showsReadings = isInserted() && !MenuBarLabel::kinds(settings_.menuBar()).empty();
+    if (showsReadings != subscription_.isHeld()) {
+        subscription_ = showsReadings ? stores_.feed.subscribe() : MonitorFeed::Subscription();
+    }
 }
 
 void TrayItem::togglePanel()

@@ -2,6 +2,7 @@
 
 #include "engine/models/MaintenanceTask.h"
 #include "engine/system/MaintenanceService.h"
+#include "model/MonitorFeed.h"
 #include "model/MonitorStores.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/tray/MenuBarPanel.h"
@@ -50,6 +51,8 @@ struct TrayHosts {
 // show the label, the icon draws the readings as bars, followed as the host
 // changes; the tool tip always holds them. A new icon is drawn only when a
 // bar changes. Activating the item opens the panel (or closes the open one).
+// While it shows readings (in the tray, with a monitor chosen) it holds a
+// subscription to the monitor feed.
 // Trays are followed as they announce themselves, never looked for on a
 // timer, so an item appears when a tray starts after the application and goes
 // when the tray ends; the panel stays open then until it is dismissed. Where
@@ -120,6 +123,8 @@ private:
     Form wantedForm() const;
     bool hasEmbeddedTray() const;
     void insert(Form form);
+    // Holds the feed's subscription while the item shows readings.
+    void followFeed();
     void showReadings();
     void togglePanelAt(const MenuBarPanel::Anchor& anchor);
 
@@ -140,6 +145,7 @@ private:
     QPointer<MenuBarPanel> panel_;
     // A closed panel on its way out; it must not outlive the stores it reads.
     QPointer<MenuBarPanel> closing_;
+    MonitorFeed::Subscription subscription_;
     CoalescedRefresh readingsRefresher_{this, [this] { showReadings(); }};
 };
 
