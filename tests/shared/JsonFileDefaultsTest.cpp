@@ -547,8 +547,9 @@ constexpr char kWriterVariable[] = "HARBORLITE_TEST_SETTINGS_WRITER";
     JsonFileDefaults defaults(path);
     // Large enough that most of the child's time goes into writing.
     const QString padding(200'000, QLatin1Char('p'));
+    // One value a round: the store writes as soon as a value changes, so two
+    // values set one after the other can be on disk a round apart.
     for (qint64 round = 1;; ++round) {
-        defaults.setValue(QStringLiteral("round"), double(round));
         defaults.setValue(QStringLiteral("padding"), padding + QString::number(round));
         defaults.flush();
         if (round == 1) {
@@ -655,10 +656,9 @@ TEST(JsonFileDefaults, AWriterKilledMidWriteLeavesAWholeFile)
 
         const QJsonDocument left = QJsonDocument::fromJson(readFile(path));
         ASSERT_TRUE(left.isObject());
-        const qint64 round = qint64(left.object().value(QStringLiteral("round")).toDouble());
-        EXPECT_GE(round, 1);
-        EXPECT_EQ(left.object().value(QStringLiteral("padding")).toString(),
-                  QString(200'000, QLatin1Char('p')) + QString::number(round));
+        const QString padding = left.object().value(QStringLiteral("padding")).toString();
+        EXPECT_TRUE(padding.startsWith(QString(200'000, QLatin1Char('p'))));
+        EXPECT_GE(QStringView(padding).mid(200'000).toLongLong(), 1);
     }
     JsonFileDefaults next(path);
     int troubles = 0;
