@@ -103,22 +103,20 @@ private:
             if (!pending_) {
                 return;
             }
-            while (pending_) {
-                const QByteArray bytes = *std::exchange(pending_, std::nullopt);
-                writing_ = true;
-                lock.unlock();
-                const std::optional<QString> error = settings_.writeFile(path, bytes);
-                if (error && !failing) {
-                    qCWarning(sharedLog).noquote() << "The settings could not be written to" << path << ":" << *error
-                                                   << "- changes last until the application quits.";
-                    report(alive,
-                           {tr("Settings could not be saved"),
-                            *error + QLatin1String(". ") + tr("Changes last until Harborlite quits.")});
-                }
-                failing = error.has_value();
-                lock.lock();
-                writing_ = false;
+            const QByteArray bytes = *std::exchange(pending_, std::nullopt);
+            writing_ = true;
+            lock.unlock();
+            const std::optional<QString> error = settings_.writeFile(path, bytes);
+            if (error && !failing) {
+                qCWarning(sharedLog).noquote() << "The settings could not be written to" << path << ":" << *error
+                                               << "- changes last until the application quits.";
+                report(alive,
+                       {tr("Settings could not be saved"),
+                        *error + QLatin1String(". ") + tr("Changes last until Harborlite quits.")});
             }
+            failing = error.has_value();
+            lock.lock();
+            writing_ = false;
             changed_.notify_all();
         }
     }

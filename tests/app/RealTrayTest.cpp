@@ -2,6 +2,7 @@
 #include "support/FixtureTree.h"
 #include "support/PrivateBus.h"
 #include "support/ProgramEnvironment.h"
+#include "support/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -137,28 +138,9 @@ protected:
         runtime = tree.folder(QStringLiteral("runtime"));
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        // Xvfb picks a free display and writes its number.
-        server.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ASSERT_TRUE(server.waitForStarted(kWaitMilliseconds));
-        while (!server.canReadLine()) {
-            ASSERT_EQ(server.state(), QProcess::Running) << "Xvfb ended";
-            server.waitForReadyRead(kPollMilliseconds);
-        }
-        display = QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed());
-        // The number may come before the server takes connections, and a tray
-        // turned away then ends at once: the display is asked until it answers.
-        QElapsedTimer clock;
-        clock.start();
-        while (!answers()) {
-            ASSERT_LT(clock.elapsed(), kWaitMilliseconds) << "the display never answered";
-            ASSERT_FALSE(server.waitForFinished(kPollMilliseconds)) << "Xvfb ended";
-        }
+        // Nothing starts on the display before it answers: a tray turned away ends at once.
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start or its display never answered";
     }
-
-    // Whether a client on the display is answered.
-    bool answers() const { return xwininfo({QStringLiteral("-root")}).has_value(); }
 
     // What xwininfo says of the display, or nothing when it could not ask.
     std::optional<QString> xwininfo(const QStringList& arguments) const
@@ -175,7 +157,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* process : {&program, &tray, &server}) {
+        for (QProcess* process : {&program, &tray}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(kWaitMilliseconds);
@@ -186,7 +168,7 @@ protected:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment made = programEnvironment(home, runtime);
-        made.insert(QStringLiteral("DISPLAY"), display);
+        made.insert(QStringLiteral("DISPLAY"), display.name());
         // The trays' toolkit looks for no accessibility bus and keeps its
         // settings in memory.
         made.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
@@ -427,8 +409,7 @@ protected:
     QString desktop;
     QString home;
     QString runtime;
-    QString display;
-    QProcess server;
+    harborlite::test::VirtualDisplay display;
     QProcess tray;
     QProcess program;
 };
