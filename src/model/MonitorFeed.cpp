@@ -79,6 +79,13 @@ MonitorFeed::Subscription MonitorFeed::subscribe()
     return Subscription(this);
 }
 
+void MonitorFeed::hold(Subscription& subscription, bool wanted)
+{
+    if (wanted != subscription.isHeld()) {
+        subscription = wanted ? subscribe() : Subscription();
+    }
+}
+
 void MonitorFeed::scheduleNextTick()
 {
     isWaiting_ = true;

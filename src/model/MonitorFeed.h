@@ -91,6 +91,9 @@ public:
     // Keeps the loop running while the subscription is held; the first one
     // (or the first after the loop ended) takes a sample at once.
     [[nodiscard]] Subscription subscribe();
+    // Makes `subscription` held while `wanted` and given back when not; one
+    // already as wanted is left alone, so no further subscription is taken.
+    void hold(Subscription& subscription, bool wanted);
     // How many subscriptions are held.
     int subscriptions() const { return subscriptions_; }
     // Takes one sample unless one is in flight.

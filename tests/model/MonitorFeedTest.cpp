@@ -261,3 +261,27 @@ TEST_F(MonitorFeedTest, ASubscriptionMovesAndOutlivesItsFeed)
     feed.reset();
     EXPECT_FALSE(held.isHeld());
 }
+
+// A viewer that follows whether it is seen holds one subscription however
+// often it is told, and the loop's first sample is taken once.
+TEST_F(MonitorFeedTest, HoldingTakesASubscriptionOnlyWhenNoneIsHeld)
+{
+    makeFeed();
+    MonitorFeed::Subscription viewer;
+    feed->hold(viewer, false);
+    EXPECT_FALSE(viewer.isHeld());
+    EXPECT_EQ(feed->subscriptions(), 0);
+
+    feed->hold(viewer, true);
+    feed->hold(viewer, true);
+    EXPECT_TRUE(viewer.isHeld());
+    EXPECT_EQ(feed->subscriptions(), 1);
+    settle();
+    EXPECT_EQ(services->samples, 1);
+    EXPECT_EQ(ticks.size(), 1);
+
+    feed->hold(viewer, false);
+    feed->hold(viewer, false);
+    EXPECT_FALSE(viewer.isHeld());
+    EXPECT_EQ(feed->subscriptions(), 0);
+}

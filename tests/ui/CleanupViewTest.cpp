@@ -115,8 +115,7 @@ TEST_F(CleanupViewTest, ScanStopResultsAndCleanCycle)
     for (const ScanCategory category : six) {
         fake.script().waitStarted(category);
     }
-    waitFor(
-        [&] { return model().scanSession().runningCategories() == ScanSession::Categories{ScanCategory::leftovers}; });
+    waitFor([&] { return fake.scans().runningCategories() == ScanSession::Categories{ScanCategory::leftovers}; });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop", PaletteRole::danger, true}));
     EXPECT_TRUE(summaryShown());
@@ -129,16 +128,16 @@ TEST_F(CleanupViewTest, ScanStopResultsAndCleanCycle)
 
     // Stop cancels every scan, this screen's and the others'.
     fake.script().hold(ScanCategory::privacy);
-    model().scanSession().scan(ScanCategory::privacy);
+    fake.scans().scan(ScanCategory::privacy);
     view.scanButton()->click();
-    EXPECT_TRUE(model().scanSession().runningCategories().empty());
+    EXPECT_TRUE(fake.scans().runningCategories().empty());
     fake.script().wakeAll();
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Scan All", PaletteRole::accent, false}));
 
     // Clean removes the selection of all six in the shared mode, busy meanwhile.
-    waitFor([&] { return model().scanSession().result(ScanCategory::leftovers).has_value(); });
-    model().scanSession().setCleanupMode(Remover::Mode::permanent);
+    waitFor([&] { return fake.scans().result(ScanCategory::leftovers).has_value(); });
+    fake.scans().setCleanupMode(Remover::Mode::permanent);
     fake.holdRemovals();
     ASSERT_TRUE(pressBar(view));
     settle();
@@ -170,10 +169,10 @@ TEST_F(CleanupViewTest, PickerAndDetailLineFollowTheSharedMode)
     auto* picker = view.findChild<RemovalModePicker*>("removalModePicker");
     ASSERT_NE(picker, nullptr);
     picker->setCurrentIndex(2);
-    EXPECT_EQ(model().scanSession().cleanupMode(), Remover::Mode::shred);
+    EXPECT_EQ(fake.scans().cleanupMode(), Remover::Mode::shred);
     settle();
     EXPECT_EQ(shownBar(view)->detail, "Shred securely");
-    model().scanSession().setCleanupMode(Remover::Mode::permanent);
+    fake.scans().setCleanupMode(Remover::Mode::permanent);
     settle();
     EXPECT_EQ(picker->currentText(), "Delete permanently");
     EXPECT_EQ(shownBar(view)->detail, "Delete permanently");
@@ -194,7 +193,7 @@ TEST_F(CleanupViewTest, FoundNothingShowsZeroTilesAndADisabledBar)
     EXPECT_EQ(view.summaryRow()->shown(), (SummaryRow::Values{"0 KB", "0 KB", "0 KB"}));
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"0 KB selected", "Move to Trash", "Clean", false, false, PaletteRole::accent}));
-    EXPECT_FALSE(pressBar(view) && model().scanSession().isCleaning());
+    EXPECT_FALSE(pressBar(view) && fake.scans().isCleaning());
 }
 
 TEST(CleanupViewLook, RendersEmptyAndPopulated)

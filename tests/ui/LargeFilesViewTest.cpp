@@ -64,8 +64,8 @@ bool shown(const QWidget* widget)
 TEST(LargeFilesView, PlaceholderScanReviewAndRemoveFromPersonalFolders)
 {
     ScreenModel fake;
-    AppModel& model = fake.model();
-    LargeFilesView view(model.scanSession(), model.monitorFeed(), fake.services());
+    ScanSession& scans = fake.scans();
+    LargeFilesView view(scans, fake.feed(), fake.services());
     auto* notice = view.findChild<NoticeBlock*>("notice");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(),
@@ -85,7 +85,7 @@ TEST(LargeFilesView, PlaceholderScanReviewAndRemoveFromPersonalFolders)
     // "Find Large Files" scans like "Scan"; the section replaces the placeholder at once.
     fake.script().hold(ScanCategory::largeAndOld);
     view.emptyState()->button()->click();
-    EXPECT_TRUE(model.scanSession().runningCategories().contains(ScanCategory::largeAndOld));
+    EXPECT_TRUE(scans.runningCategories().contains(ScanCategory::largeAndOld));
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop", PaletteRole::danger, true}));
     EXPECT_TRUE(shown(view.section()));
@@ -95,12 +95,12 @@ TEST(LargeFilesView, PlaceholderScanReviewAndRemoveFromPersonalFolders)
     fake.setGroups(ScanCategory::largeAndOld,
                    {group("Movies", {item("film.mov", 80000000), item("empty.bin", 0, true)})});
     fake.script().release(ScanCategory::largeAndOld);
-    waitFor([&] { return model.scanSession().runningCategories().empty(); });
+    waitFor([&] { return scans.runningCategories().empty(); });
     settle();
     const QString detail = QStringLiteral("These are your own documents \u2014 check each one before removing it.");
     EXPECT_EQ(shownBar(view), (ActionBarLook{"0 KB selected", detail, "Remove", true, false, PaletteRole::warning}));
 
-    model.scanSession().setCleanupMode(Remover::Mode::shred);
+    scans.setCleanupMode(Remover::Mode::shred);
     ASSERT_TRUE(pressBar(view));
     fake.waitCleaned();
     ASSERT_EQ(fake.removals().size(), 1);

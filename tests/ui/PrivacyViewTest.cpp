@@ -49,8 +49,8 @@ TEST(PrivacyViewPresentation, TheBarCountsItems)
 TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
 {
     ScreenModel fake;
-    AppModel& model = fake.model();
-    PrivacyView view(model.scanSession(), model.monitorFeed(), fake.services());
+    ScanSession& scans = fake.scans();
+    PrivacyView view(scans, fake.feed(), fake.services());
     auto* notice = view.findChild<NoticeBlock*>("notice");
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(),
@@ -67,9 +67,9 @@ TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
     EXPECT_FALSE(view.section()->isHidden());
     EXPECT_TRUE(view.emptyState()->isHidden());
     view.scanButton()->click();
-    EXPECT_TRUE(model.scanSession().runningCategories().empty());
+    EXPECT_TRUE(scans.runningCategories().empty());
     fake.script().wakeAll();
-    waitFor([&] { return model.scanSession().result(ScanCategory::privacy).has_value(); });
+    waitFor([&] { return scans.result(ScanCategory::privacy).has_value(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Scan");
     fake.script().release(ScanCategory::privacy);
@@ -79,8 +79,7 @@ TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
     const QString detail = QStringLiteral("Clearing these signs you out of websites.");
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"0 item(s) selected", detail, "Remove", false, false, PaletteRole::accent}));
-    model.scanSession().toggleItem(model.scanSession().result(ScanCategory::privacy)->groups[0].items[0],
-                                   ScanCategory::privacy);
+    scans.toggleItem(scans.result(ScanCategory::privacy)->groups[0].items[0], ScanCategory::privacy);
     settle();
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"1 item(s) selected", detail, "Remove", true, false, PaletteRole::accent}));
@@ -89,7 +88,7 @@ TEST(PrivacyView, CountsItemsAndRemovesOnlyPrivacy)
     ASSERT_EQ(fake.removals().size(), 1);
     EXPECT_EQ(fake.removals()[0].locations, QStringList{"/fixture/History.db"});
     EXPECT_FALSE(fake.removals()[0].userSelected);
-    EXPECT_TRUE(model.scanSession().result(ScanCategory::trash).has_value());
+    EXPECT_TRUE(scans.result(ScanCategory::trash).has_value());
     EXPECT_FALSE(shownBar(view));
     EXPECT_FALSE(view.emptyState()->isHidden());
 }

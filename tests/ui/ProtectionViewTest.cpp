@@ -152,8 +152,8 @@ TEST(ProtectionViewPresentation, ProgressLineSectionAndBar)
 TEST(ProtectionView, NotScannedScanningThreatsRemoveCycle)
 {
     ScreenModel fake;
-    AppModel& model = fake.model();
-    ProtectionView view(model.scanSession(), model.monitorFeed(), fake.services());
+    ScanSession& scans = fake.scans();
+    ProtectionView view(scans, fake.feed(), fake.services());
     EXPECT_EQ(view.statusTitle()->text(), "Not scanned yet");
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Scan Now", PaletteRole::accent, false}));
     EXPECT_TRUE(view.progressLine()->isHidden());
@@ -163,8 +163,7 @@ TEST(ProtectionView, NotScannedScanningThreatsRemoveCycle)
     fake.script().hold(ScanCategory::malware);
     fake.script().setReports(ScanCategory::malware, {ScanProgress{0.2, "Checking launch agents", 0}});
     view.scanButton()->click();
-    waitFor(
-        [&] { return model.scanSession().progress().at(ScanCategory::malware).message == "Checking launch agents"; });
+    waitFor([&] { return scans.progress().at(ScanCategory::malware).message == "Checking launch agents"; });
     settle();
     EXPECT_EQ(view.statusTitle()->text(), "Scanning your Mac");
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop Scan", PaletteRole::danger, true}));
@@ -175,7 +174,7 @@ TEST(ProtectionView, NotScannedScanningThreatsRemoveCycle)
                    {group("Known Threats", {item("agent.plist", 10, true)}),
                     group("Suspicious Launch Items", {item("helper", 10)})});
     fake.script().release(ScanCategory::malware);
-    waitFor([&] { return model.scanSession().runningCategories().empty(); });
+    waitFor([&] { return scans.runningCategories().empty(); });
     settle();
     EXPECT_EQ(view.statusTitle()->text(), "1 threat(s) found");
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Scan Again");
@@ -201,19 +200,19 @@ TEST(ProtectionView, NotScannedScanningThreatsRemoveCycle)
 TEST(ProtectionView, ThePressDecidesFromTheModelAtThatMoment)
 {
     ScreenModel fake;
-    AppModel& model = fake.model();
-    ProtectionView view(model.scanSession(), model.monitorFeed(), fake.services());
+    ScanSession& scans = fake.scans();
+    ProtectionView view(scans, fake.feed(), fake.services());
     fake.script().hold(ScanCategory::malware);
-    model.scanSession().scan(ScanCategory::malware);
+    scans.scan(ScanCategory::malware);
     // Pressed before the screen has redrawn: the running scan is stopped.
     view.scanButton()->click();
-    EXPECT_TRUE(model.scanSession().runningCategories().empty());
+    EXPECT_TRUE(scans.runningCategories().empty());
     fake.script().wakeAll();
-    waitFor([&] { return model.scanSession().result(ScanCategory::malware).has_value(); });
+    waitFor([&] { return scans.result(ScanCategory::malware).has_value(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Scan Again");
     view.scanButton()->click();
-    EXPECT_TRUE(model.scanSession().runningCategories().contains(ScanCategory::malware));
+    EXPECT_TRUE(scans.runningCategories().contains(ScanCategory::malware));
 }
 
 TEST(ProtectionViewLook, RendersEachState)
@@ -222,14 +221,14 @@ TEST(ProtectionViewLook, RendersEachState)
     const auto make = [&] { return new ProtectionView(fake.scans(), fake.feed(), fake.services()); };
     EXPECT_EQ(renderScreens(make, "protection-empty").size(), 2);
     fake.script().hold(ScanCategory::malware);
-    fake.model().scanSession().scan(ScanCategory::malware);
+    fake.scans().scan(ScanCategory::malware);
     settle();
     EXPECT_EQ(renderScreens(make, "protection-scanning").size(), 2);
     fake.setGroups(ScanCategory::malware,
                    {group("Known Threats", {item("com.adware.agent.plist", 4096, true)}),
                     group("Suspicious Launch Items", {item("updater.desktop", 512)})});
     fake.script().release(ScanCategory::malware);
-    waitFor([&] { return fake.model().scanSession().runningCategories().empty(); });
+    waitFor([&] { return fake.scans().runningCategories().empty(); });
     settle();
     EXPECT_EQ(renderScreens(make, "protection-populated").size(), 2);
 }

@@ -71,7 +71,6 @@ protected:
     ScreenModel fake;
     ReclaimView view{fake.scans(), fake.feed(), fake.services()};
 
-    AppModel& model() { return fake.model(); }
     bool shown(const QWidget* widget) const { return widget && !widget->isHidden(); }
 };
 
@@ -98,7 +97,7 @@ TEST_F(ReclaimViewTest, PlaceholderFirstScanOneResultAndRemove)
     fake.script().hold(ScanCategory::duplicates);
     fake.script().hold(ScanCategory::deviceBackups);
     view.emptyState()->button()->click();
-    EXPECT_EQ(model().scanSession().runningCategories(),
+    EXPECT_EQ(fake.scans().runningCategories(),
               (ScanSession::Categories{ScanCategory::duplicates, ScanCategory::deviceBackups}));
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Stop", PaletteRole::danger, true}));
@@ -110,7 +109,7 @@ TEST_F(ReclaimViewTest, PlaceholderFirstScanOneResultAndRemove)
     // One result is enough for the summary and the bar; Stop still wins.
     fake.setGroups(ScanCategory::deviceBackups, {group("iPhone", {item("backup", 4000000)})});
     fake.script().release(ScanCategory::deviceBackups);
-    waitFor([&] { return model().scanSession().result(ScanCategory::deviceBackups).has_value(); });
+    waitFor([&] { return fake.scans().result(ScanCategory::deviceBackups).has_value(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()).title, "Stop");
     EXPECT_TRUE(shown(view.summaryRow()));
@@ -119,7 +118,7 @@ TEST_F(ReclaimViewTest, PlaceholderFirstScanOneResultAndRemove)
               (ActionBarLook{"0 KB selected", "Move to Trash", "Remove", false, false, PaletteRole::accent}));
 
     fake.script().release(ScanCategory::duplicates);
-    waitFor([&] { return model().scanSession().runningCategories().empty(); });
+    waitFor([&] { return fake.scans().runningCategories().empty(); });
     settle();
     EXPECT_EQ(shownScan(*view.scanButton()), (ScanButtonLook{"Scan Again", PaletteRole::accent, false}));
     EXPECT_EQ(shownBar(view)->title, "1 KB selected");

@@ -46,10 +46,7 @@ void FeedViewer::follow()
             window_->installEventFilter(this);
         }
     }
-    const bool seen = isSeen();
-    if (seen != subscription_.isHeld()) {
-        subscription_ = seen ? feed_.subscribe() : MonitorFeed::Subscription();
-    }
+    feed_.hold(subscription_, isSeen());
 }
 
 } // namespace harborlite

@@ -22,8 +22,6 @@ class FeedViewer : public QObject {
 public:
     FeedViewer(MonitorFeed& feed, QWidget* view);
 
-    bool isSubscribed() const { return subscription_.isHeld(); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -197,10 +197,7 @@ void TrayItem::insert(Form form)
 void TrayItem::followFeed()
 {
     // With no monitor chosen the item is the brand mark and the product name.
-    const bool showsReadings = isInserted() && !MenuBarLabel::kinds(settings_.menuBar()).empty();
-    if (showsReadings != subscription_.isHeld()) {
-        subscription_ = showsReadings ? stores_.feed.subscribe() : MonitorFeed::Subscription();
-    }
+    stores_.feed.hold(subscription_, isInserted() && !MenuBarLabel::kinds(settings_.menuBar()).empty());
 }
 
 void TrayItem::togglePanel()
