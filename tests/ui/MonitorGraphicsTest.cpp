@@ -266,7 +266,13 @@ TEST(Sparkline, RepaintsOnlyTheSegmentsBesideThePointsThatMoved)
     EXPECT_EQ(line.drawnHeights()[40], values[40]);
     // Two points 2 pixels apart: the segments from 39 to 42, with their ends.
     EXPECT_TRUE((paints.painted - QRect(78 - 3, 0, 6 + 6, 26)).isEmpty());
-    EXPECT_EQ(repaintedOver(before, line, paints.painted), renderAt(line, ratio));
+    // Only the segments that reach those columns are stroked, not all 89.
+    const QRegion repainted = paints.painted;
+    PaintRecorder screen(line.size(), ratio);
+    line.render(&screen, QPoint(), repainted);
+    EXPECT_GT(screen.counts().lines, 0);
+    EXPECT_LE(screen.counts().lines, 9);
+    EXPECT_EQ(repaintedOver(before, line, repainted), renderAt(line, ratio));
 }
 
 // A reading a sample a second: a fraction that draws the same arc repaints

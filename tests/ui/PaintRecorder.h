@@ -26,6 +26,8 @@ public:
         int scaled = 0;
         int shapes = 0;
         int rects = 0;
+        // The lines of every drawLines(), one by one.
+        int lines = 0;
     };
 
     PaintRecorder(QSize logicalSize, qreal ratio)
@@ -109,7 +111,11 @@ private:
         void drawPath(const QPainterPath&) override { ++owner_.counts_.shapes; }
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++owner_.counts_.shapes; }
         void drawEllipse(const QRectF&) override { ++owner_.counts_.shapes; }
-        void drawLines(const QLineF*, int) override { ++owner_.counts_.shapes; }
+        void drawLines(const QLineF*, int count) override
+        {
+            ++owner_.counts_.shapes;
+            owner_.counts_.lines += count;
+        }
         void drawPoints(const QPointF*, int) override { ++owner_.counts_.shapes; }
         void drawRects(const QRectF*, int) override { rects(); }
         void drawRects(const QRect*, int) override { rects(); }

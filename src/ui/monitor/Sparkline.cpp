@@ -165,20 +165,17 @@ void Sparkline::paintEvent(QPaintEvent* event)
     // its direct line drawing, and a live chart draws on every sample. At
     // these widths the ends overlap where the joins would be, and look alike.
     painter.setPen(QPen(tint, lineWidth_, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    QList<QLineF> lines = segments(heights, area);
-    // Where only some columns are painted, the segments that reach them, in
-    // their order: each of their pixels takes the same strokes as before.
+    const QList<QLineF> lines = segments(heights, area);
+    // Only the segments that reach the painted columns, in their order: each
+    // of their pixels takes the same strokes as in a whole repaint.
     const QRegion& exposed = event->region();
-    if (!exposed.contains(rect())) {
-        QList<QLineF> reaching;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (exposed.intersects(segmentColumns(size_t(i)).toAlignedRect())) {
-                reaching.append(lines[i]);
-            }
+    QList<QLineF> reaching;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (exposed.intersects(segmentColumns(size_t(i)).toAlignedRect())) {
+            reaching.append(lines[i]);
         }
-        lines = std::move(reaching);
     }
-    painter.drawLines(lines);
+    painter.drawLines(reaching);
 }
 
 } // namespace harborlite
