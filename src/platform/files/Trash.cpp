@@ -316,7 +316,7 @@ MoveResult moveToTrash(const PlannedLocation& location)
     if (::fstatat(parent.folder.get(), parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return failedWithError(path(location.shown), errno);
     }
-    return Mover().move(location.shown, parent.folder.get(), location.parent, {quint64(st.st_dev), quint64(st.st_ino)});
+    return Mover().move(location.shown, parent.folder.get(), location.parent, identityOf(st));
 }
 
 std::optional<QString> infoFileOf(const QString& location)
