@@ -415,19 +415,6 @@ bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalM
     return false;
 }
 
-// Whether the location has a ".." step.
-bool hasParentStep(const QString& location)
-{
-    const QLatin1String dots("..");
-    for (qsizetype at = location.indexOf(dots); at >= 0; at = location.indexOf(dots, at + 1)) {
-        if ((at == 0 || location.at(at - 1) == QLatin1Char('/'))
-            && (at + 2 == location.size() || location.at(at + 2) == QLatin1Char('/'))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The planned entry as found in its checked folder, never followed.
 struct FoundItem {
     // Open for a planned folder alone: what is compared and walked.
@@ -525,7 +512,7 @@ private:
         if (!verdict.allowed) {
             return Problem{verdict.message};
         }
-        if (hasParentStep(planned.shown)) {
+        if (SafetyGuard::hasParentStep(planned.shown)) {
             return Problem{QCoreApplication::translate("Remover", "Path contains a parent traversal.")};
         }
         return std::nullopt;
