@@ -515,16 +515,8 @@ TEST_F(DuplicatesScannerTest, ACopyRewrittenAfterItsLastReadIsNoCopy)
 {
     constexpr qint64 size = 10000;
     constexpr int depth = PATH_MAX / 2 + 50;
-    // The deepest folder of the chain, opened step by step.
     const auto deepFolder = [&](const QString& root) {
-        int folder = ::open(QFile::encodeName(tree.path(root + "/Documents/deep")).constData(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int i = 0; i < depth && folder >= 0; ++i) {
-            const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(folder);
-            folder = next;
-        }
-        return folder;
+        return FixtureTree::openDeepChain(tree.path(root + "/Documents/deep"), depth);
     };
     struct Case {
         const char* home;

@@ -595,12 +595,7 @@ namespace {
 // one step at a time (the path is too long to name at once).
 bool inDeepChain(const QString& top, int depth, const char* name)
 {
-    int fd = ::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; i < depth && fd >= 0; ++i) {
-        const int next = ::openat(fd, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
+    const int fd = FixtureTree::openDeepChain(top, depth);
     struct stat st { };
     const bool found = fd >= 0 && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (fd >= 0) {

@@ -213,4 +213,15 @@ QString FixtureTree::deepChain(const QString& relative, int depth, qint64 bytesA
     return start;
 }
 
+int FixtureTree::openDeepChain(const QString& top, int depth)
+{
+    int fd = ::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int next = ::openat(fd, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
 } // namespace harborlite::test

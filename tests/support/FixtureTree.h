@@ -33,6 +33,10 @@ public:
     // A chain of folders named "d", `depth` levels deep below `relative`, with a
     // file "f" of `bytesAtBottom` bytes in the deepest one; returns the top folder.
     QString deepChain(const QString& relative, int depth, qint64 bytesAtBottom = 0);
+    // The deepest folder of a chain of `depth` folders named "d" below `top`,
+    // opened a step at a time (its path may be too long to name at once) as
+    // O_PATH: a descriptor the caller closes, or -1 when a step is missing.
+    static int openDeepChain(const QString& top, int depth);
 
 private:
     QTemporaryDir dir_;

@@ -257,7 +257,7 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bo
 // since the check is put back untouched. The name it now has goes to `aside`.
 Failure takeAside(int parentFd, const QByteArray& name, const struct stat& st, QByteArray& aside)
 {
-    const platform::FileIdentity expected{quint64(st.st_dev), quint64(st.st_ino)};
+    const platform::FileIdentity expected = platform::identityOf(st);
     constexpr int attempts = 100;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         aside = ".harborlite-removal-" + QByteArray::number(quint64(st.st_ino));
@@ -390,7 +390,7 @@ void removeInfoFile(const platform::PlannedWay& way, const platform::Trash::Move
 
 bool sameEntry(const PlannedLocation& planned, const struct stat& st)
 {
-    return planned.identity == platform::FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    return planned.identity == platform::identityOf(st);
 }
 
 // Whether what now bears the planned name is what was planned: the same
@@ -411,19 +411,6 @@ bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalM
         return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && sameEntry(planned, st);
     case PlannedLocation::Kind::none:
         return false;
-    }
-    return false;
-}
-
-// Whether the location has a ".." step.
-bool hasParentStep(const QString& location)
-{
-    const QLatin1String dots("..");
-    for (qsizetype at = location.indexOf(dots); at >= 0; at = location.indexOf(dots, at + 1)) {
-        if ((at == 0 || location.at(at - 1) == QLatin1Char('/'))
-            && (at + 2 == location.size() || location.at(at + 2) == QLatin1Char('/'))) {
-            return true;
-        }
     }
     return false;
 }
@@ -525,7 +512,7 @@ private:
         if (!verdict.allowed) {
             return Problem{verdict.message};
         }
-        if (hasParentStep(planned.shown)) {
+        if (SafetyGuard::hasParentStep(planned.shown)) {
             return Problem{QCoreApplication::translate("Remover", "Path contains a parent traversal.")};
         }
         return std::nullopt;
@@ -579,7 +566,7 @@ private:
                 return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, size);
             }
             const platform::Trash::MoveResult moved =
-                trash_.move(planned.shown, folder_.get(), planned.parent, {quint64(st.st_dev), quint64(st.st_ino)});
+                trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
             if (moved.failure) {
                 return moved.changed ? changed() : Problem{*moved.failure, moved.error};
             }

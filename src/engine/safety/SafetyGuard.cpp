@@ -285,11 +285,6 @@ QString resolved(const QString& absolute)
     return current;
 }
 
-bool hasParentStep(const QString& path)
-{
-    return path.split(QLatin1Char('/')).contains(QLatin1String(".."));
-}
-
 Verdict refused(const QString& message)
 {
     return Verdict{false, message};
@@ -348,6 +343,18 @@ Verdict judge(const QString& p, const Context& context, const Question& question
 }
 
 } // namespace
+
+bool hasParentStep(const QString& path)
+{
+    const QLatin1String dots("..");
+    for (qsizetype at = path.indexOf(dots); at >= 0; at = path.indexOf(dots, at + 1)) {
+        if ((at == 0 || path.at(at - 1) == QLatin1Char('/'))
+            && (at + 2 == path.size() || path.at(at + 2) == QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 Context context()
 {

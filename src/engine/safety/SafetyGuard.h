@@ -45,6 +45,9 @@ Context context();
 Verdict verdict(const QString& path, bool userSelected);
 Verdict verdict(const QString& path, bool userSelected, const Context& context);
 
+// Whether the path has a ".." step.
+bool hasParentStep(const QString& path);
+
 // The guard of one run over many planned locations (a removal): the context
 // is read once, when the run starts, and the way to each folder once, when
 // the run first meets it, for all the entries in it. Each verdict is

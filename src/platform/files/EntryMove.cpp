@@ -29,8 +29,7 @@ EntryMove moveEntry(int fromFolder, const QByteArray& from, int toFolder, const 
         return {EntryMove::Outcome::failed, errno};
     }
     struct stat st { };
-    if (::fstatat(toFolder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-        && FileIdentity{quint64(st.st_dev), quint64(st.st_ino)} == expected) {
+    if (::fstatat(toFolder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == expected) {
         return {EntryMove::Outcome::moved, 0};
     }
     if (renameNoReplace(toFolder, to, fromFolder, from) == 0) {

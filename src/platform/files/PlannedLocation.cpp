@@ -38,11 +38,6 @@ PlannedLocation::Kind kindOf(mode_t mode)
     return PlannedLocation::Kind::other;
 }
 
-FileIdentity identityOf(const struct stat& st)
-{
-    return {quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 } // namespace
 
 QString PlannedLocation::resolved() const

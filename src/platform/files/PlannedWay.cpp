@@ -119,7 +119,7 @@ PlannedWay::Parent PlannedWay::openParent(const PlannedLocation& planned) const
         result.folder.reset();
         return result;
     }
-    if (FileIdentity{quint64(st.st_dev), quint64(st.st_ino)} != planned.parentIdentity) {
+    if (identityOf(st) != planned.parentIdentity) {
         result.error = ESTALE;
         result.folder.reset();
     }

@@ -252,31 +252,6 @@ MoveResult moveInto(const QString& item, int parent, const QByteArray& name, int
     return failed(item, QCoreApplication::translate("Trash", "The Trash holds too many items of that name."));
 }
 
-bool isInsideTrashAmong(const QString& location, const QStringList& points)
-{
-    for (QString folder = parentPath(path(location)); !folder.isEmpty() && folder != QLatin1String("/");
-         folder = parentPath(folder)) {
-        if (lastPathComponent(folder) == QLatin1String("files") && isTrashCan(parentPath(folder), points)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<QString> infoFileAmong(const QString& location, const QStringList& points)
-{
-    const QString entry = path(location);
-    const QString files = parentPath(entry);
-    if (lastPathComponent(files) != QLatin1String("files")) {
-        return std::nullopt;
-    }
-    const QString can = parentPath(files);
-    if (!isTrashCan(can, points)) {
-        return std::nullopt;
-    }
-    return join(can, QStringLiteral("info/") + lastPathComponent(entry) + QStringLiteral(".trashinfo"));
-}
-
 } // namespace
 
 QString homeTrash()
@@ -316,17 +291,7 @@ MoveResult moveToTrash(const PlannedLocation& location)
     if (::fstatat(parent.folder.get(), parent.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return failedWithError(path(location.shown), errno);
     }
-    return Mover().move(location.shown, parent.folder.get(), location.parent, {quint64(st.st_dev), quint64(st.st_ino)});
-}
-
-std::optional<QString> infoFileOf(const QString& location)
-{
-    return infoFileAmong(location, mountPoints());
-}
-
-bool isInsideTrash(const QString& location)
-{
-    return isInsideTrashAmong(location, mountPoints());
+    return Mover().move(location.shown, parent.folder.get(), location.parent, identityOf(st));
 }
 
 Mover::Mover()
@@ -439,12 +404,27 @@ QByteArray Mover::deletionDate()
 
 std::optional<QString> Mover::infoFileOf(const QString& location) const
 {
-    return infoFileAmong(location, mountPoints_);
+    const QString entry = path(location);
+    const QString files = parentPath(entry);
+    if (lastPathComponent(files) != QLatin1String("files")) {
+        return std::nullopt;
+    }
+    const QString can = parentPath(files);
+    if (!isTrashCan(can, mountPoints_)) {
+        return std::nullopt;
+    }
+    return join(can, QStringLiteral("info/") + lastPathComponent(entry) + QStringLiteral(".trashinfo"));
 }
 
 bool Mover::isInsideTrash(const QString& location) const
 {
-    return isInsideTrashAmong(location, mountPoints_);
+    for (QString folder = parentPath(path(location)); !folder.isEmpty() && folder != QLatin1String("/");
+         folder = parentPath(folder)) {
+        if (lastPathComponent(folder) == QLatin1String("files") && isTrashCan(parentPath(folder), mountPoints_)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace harborlite::platform::Trash

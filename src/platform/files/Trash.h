@@ -48,14 +48,6 @@ struct MoveResult {
 // another folder in its place, is a failure, never a detour.
 MoveResult moveToTrash(const PlannedLocation& location);
 
-// The info file of an entry lying directly in a trash can's `files` folder (the
-// home can, or a volume can of the user); absent for any other location.
-std::optional<QString> infoFileOf(const QString& location);
-
-// Whether the location lies below (not at) the `files` folder of a trash can
-// of the user: it has already been moved to the Trash.
-bool isInsideTrash(const QString& location);
-
 // Moves the items of one run to the Trash, as moveToTrash() does: the mount
 // table is read once, and each trash can is found, made ready and opened
 // once, so that each item costs a few system calls.
@@ -70,8 +62,12 @@ public:
     // anything else is put back and the move fails with `changed` set.
     MoveResult move(const QString& location, int parentFolder, const QString& realFolder, const FileIdentity& expected);
 
-    // infoFileOf() and isInsideTrash() on the mount table of the run.
+    // The info file of an entry lying directly in a trash can's `files`
+    // folder (the home can, or a volume can of the user on the mount table of
+    // the run); absent for any other location.
     std::optional<QString> infoFileOf(const QString& location) const;
+    // Whether the location lies below (not at) the `files` folder of a trash
+    // can of the user: it has already been moved to the Trash.
     bool isInsideTrash(const QString& location) const;
 
 private:

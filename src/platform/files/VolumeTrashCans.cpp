@@ -24,7 +24,7 @@ QList<VolumeTrashCans> volumeTrashCans()
             if (::lstat(pathBytes(can).constData(), &st) != 0) {
                 continue;
             }
-            const FileIdentity identity{quint64(st.st_dev), quint64(st.st_ino)};
+            const FileIdentity identity = identityOf(st);
             if (!seen.contains(identity)) {
                 seen.append(identity);
                 volume.cans.append(can);

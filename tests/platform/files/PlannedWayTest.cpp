@@ -173,22 +173,6 @@ TEST(PlannedWayTest, ChangesOnTheWayAfterThePlanAreFound)
     }
 }
 
-namespace {
-
-// The folder `depth` steps of "d" below `top`, opened a step at a time.
-int openDeep(const QString& top, int depth)
-{
-    int fd = ::open(QFile::encodeName(top).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; i < depth && fd >= 0; ++i) {
-        const int next = ::openat(fd, "d", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
-    return fd;
-}
-
-} // namespace
-
 // A location longer than PATH_MAX is planned through descriptors, the links on
 // its way resolved as the kernel would (an absolute one, a relative one going
 // up), and its folder is reached a step at a time.
@@ -199,7 +183,7 @@ TEST(PlannedWayTest, LocationsPastPathMaxArePlannedAndReached)
     const QString deep = tree.deepChain("a", depth);
     const QString near = tree.deepChain("b", 3);
     tree.file("b/d/d/d/f", 1);
-    const int bottom = openDeep(deep, depth);
+    const int bottom = FixtureTree::openDeepChain(deep, depth);
     ASSERT_GE(bottom, 0);
     const int leaf = ::openat(bottom, "g", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(leaf, 0);

@@ -70,9 +70,9 @@ TEST_F(TrashTest, RoundTripWritesTheInfoFileAndCreatesTheHomeTrash)
     EXPECT_EQ(contents(moved.trashedAs), "quarterly");
     const QString info = homeTrash() + "/info/report 100%.txt.trashinfo";
     EXPECT_EQ(contents(info), expectedInfo(QFile::encodeName(tree.path("home/work/")) + "report%20100%25.txt"));
-    EXPECT_EQ(Trash::infoFileOf(moved.trashedAs), info);
-    EXPECT_TRUE(Trash::isInsideTrash(moved.trashedAs));
-    EXPECT_FALSE(Trash::isInsideTrash(original));
+    EXPECT_EQ(Trash::Mover().infoFileOf(moved.trashedAs), info);
+    EXPECT_TRUE(Trash::Mover().isInsideTrash(moved.trashedAs));
+    EXPECT_FALSE(Trash::Mover().isInsideTrash(original));
     struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(homeTrash()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -126,9 +126,9 @@ TEST_F(TrashTest, LinksAndFoldersMoveAsThemselves)
     const Trash::MoveResult movedFolder = Trash::moveToTrash(platform::planLocation(folder));
     ASSERT_FALSE(movedFolder.failure.has_value());
     EXPECT_TRUE(QFileInfo::exists(movedFolder.trashedAs + "/.hidden"));
-    EXPECT_FALSE(Trash::isInsideTrash(homeTrash() + "/files"));
-    EXPECT_TRUE(Trash::isInsideTrash(movedFolder.trashedAs + "/.hidden"));
-    EXPECT_FALSE(Trash::infoFileOf(movedFolder.trashedAs + "/.hidden").has_value());
+    EXPECT_FALSE(Trash::Mover().isInsideTrash(homeTrash() + "/files"));
+    EXPECT_TRUE(Trash::Mover().isInsideTrash(movedFolder.trashedAs + "/.hidden"));
+    EXPECT_FALSE(Trash::Mover().infoFileOf(movedFolder.trashedAs + "/.hidden").has_value());
 }
 
 TEST_F(TrashTest, AVolumeItemGoesToTheVolumesOwnTrashWithARelativePath)
@@ -150,13 +150,13 @@ TEST_F(TrashTest, AVolumeItemGoesToTheVolumesOwnTrashWithARelativePath)
     ASSERT_EQ(::lstat(QFile::encodeName(can).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(Trash::volumeTrashes(volume), QStringList{can});
-    EXPECT_EQ(Trash::infoFileOf(moved.trashedAs), can + "/info/beach day.jpg.trashinfo");
-    EXPECT_TRUE(Trash::isInsideTrash(moved.trashedAs));
+    EXPECT_EQ(Trash::Mover().infoFileOf(moved.trashedAs), can + "/info/beach day.jpg.trashinfo");
+    EXPECT_TRUE(Trash::Mover().isInsideTrash(moved.trashedAs));
 
     // The same folder names away from a mount point are no trash can.
     const QString lookalike = tree.file("home/.Trash-" + uid + "/files/x", 1);
-    EXPECT_FALSE(Trash::infoFileOf(lookalike).has_value());
-    EXPECT_FALSE(Trash::isInsideTrash(lookalike));
+    EXPECT_FALSE(Trash::Mover().infoFileOf(lookalike).has_value());
+    EXPECT_FALSE(Trash::Mover().isInsideTrash(lookalike));
 }
 
 TEST_F(TrashTest, TheSharedVolumeTrashIsUsedOnlyWhenStickyAndReal)
