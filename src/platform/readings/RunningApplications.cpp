@@ -47,7 +47,7 @@ std::optional<FileIdentity> executableOf(pid_t pid)
     if (::stat(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), &st) != 0) {
         return std::nullopt;
     }
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+    return identityOf(st);
 }
 
 bool runsFrom(pid_t pid, const FileIdentity& file)
@@ -69,7 +69,7 @@ QList<RunningInstance> processesOf(const QString& bundlePath, const std::optiona
     if (::lstat(pathBytes(bundle).constData(), &st) != 0) {
         return result;
     }
-    const FileIdentity now{quint64(st.st_dev), quint64(st.st_ino)};
+    const FileIdentity now = identityOf(st);
     if ((!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) || (planned && *planned != now)) {
         // A link or another file put in its place runs nothing of the application.
         return result;
