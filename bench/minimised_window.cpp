@@ -203,7 +203,8 @@ std::optional<QString> startServer(QProcess& server)
 {
     server.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                  QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-noreset")});
     const QDeadlineTimer deadline(kWaitSeconds * 1000);
     while (!server.canReadLine()) {
         if (deadline.hasExpired() || (!server.waitForReadyRead(200) && server.state() != QProcess::Running)) {

@@ -62,9 +62,13 @@ VirtualDisplay::VirtualDisplay()
     if (!isInstalled()) {
         return;
     }
+    // Without -noreset the server starts afresh each time its last client
+    // leaves, and a client connecting then is turned away: the probe below
+    // that finds it answering is such a last client.
     server_.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                   QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                   QStringLiteral("-noreset")});
     if (!server_.waitForStarted(kWaitLimitMilliseconds)) {
         return;
     }

@@ -23,10 +23,12 @@ protected:
                 GTEST_SKIP() << tool << " is not installed";
             }
         }
-        // Xvfb picks a free display and writes its number.
+        // Xvfb picks a free display and writes its number; it never starts
+        // afresh when a client leaves, which would turn the next one away.
         server.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                      QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      QStringLiteral("-noreset")});
         ASSERT_TRUE(server.waitForStarted(kWaitMilliseconds));
         harborlite::test::waitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; });
         ASSERT_EQ(server.state(), QProcess::Running) << "Xvfb ended";
