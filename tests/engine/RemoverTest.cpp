@@ -448,6 +448,37 @@ TEST_F(RemoverTest, ProgressNamesEachLocationAndEndsWithTheLast)
     EXPECT_GE(report.duration, 0.0);
 }
 
+// A stop request is heard between locations: what was removed stays counted,
+// and every location not reached stays where it was, reported as stopped.
+TEST_F(RemoverTest, AStoppedRunLeavesTheRestAndSaysSo)
+{
+    for (Mode mode : Remover::allModes) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        const QString a = tree.file("home/a", 4096);
+        const QString b = tree.file("home/b", 1);
+        const QString c = tree.folder("home/c");
+        tree.file("home/c/inner", 1);
+        const qint64 bytesOfA = FS::size(a);
+        int asked = 0;
+
+        const CleanupReport report =
+            Remover(mode).remove(planLocations({a, b, c}), false, {}, [&asked] { return ++asked > 1; });
+
+        EXPECT_EQ(report.removed, 1);
+        EXPECT_EQ(report.reclaimed, bytesOfA);
+        EXPECT_FALSE(FS::exists(a));
+        EXPECT_TRUE(FS::exists(b));
+        EXPECT_TRUE(FS::exists(tree.path("home/c/inner")));
+        ASSERT_EQ(report.failures.size(), 2);
+        EXPECT_EQ(report.failures[0].url, b);
+        EXPECT_EQ(report.failures[1].url, c);
+        EXPECT_EQ(report.failures[0].error, ECANCELED);
+        QDir(tree.path("home/c")).removeRecursively();
+        QFile::remove(b);
+        QDir(homeTrash()).removeRecursively();
+    }
+}
+
 namespace {
 
 constexpr uid_t nobody = 65534;

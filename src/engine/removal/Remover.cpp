@@ -56,6 +56,11 @@ Problem couldNotOverwrite(const QByteArray& name, const QString& why, int error 
             error};
 }
 
+QString stoppedText()
+{
+    return QCoreApplication::translate("Remover", "The removal was stopped before it reached this item.");
+}
+
 Problem changed()
 {
     return {platform::locationChangedText()};
@@ -597,8 +602,8 @@ private:
 
 } // namespace
 
-CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool userSelected,
-                              const Progress& progress) const
+CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool userSelected, const Progress& progress,
+                              const IsCancelled& isCancelled) const
 {
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
@@ -606,6 +611,12 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
         const PlannedLocation& planned = locations[i];
+        if (isCancelled && isCancelled()) {
+            for (; i < count; ++i) {
+                report.failures.append({locations[i].shown, stoppedText(), ECANCELED});
+            }
+            break;
+        }
         if (progress) {
             progress(double(i) / double(count), planned.shown);
         }

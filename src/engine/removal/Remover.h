@@ -30,6 +30,11 @@ public:
     // before it is acted on; tests change the world there.
     using Checked = std::function<void(const platform::PlannedLocation& location)>;
 
+    // Asked between entries: once it says yes the run stops there, and the
+    // report says what was done until then. Locations not reached are left
+    // as they are and reported as stopped.
+    using IsCancelled = std::function<bool()>;
+
     // `writer` carries shredding's writes and flush.
     explicit Remover(Mode mode, platform::FileWriter writer = platform::realFileWriter(), Checked checked = {})
         : mode_(mode)
@@ -64,7 +69,7 @@ public:
     // cause is a missing right read with the word "Permission" and carry
     // their error number.
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
-                         const Progress& progress = {}) const;
+                         const Progress& progress = {}, const IsCancelled& isCancelled = {}) const;
 
 private:
     Mode mode_;
