@@ -15,7 +15,7 @@
 #include "model/AppModel.h"
 #include "model/AppModelSetup.h"
 #include "model/DiskMap.h"
-#include "platform/machine/OpenFileLimit.h"
+#include "platform/process/OpenFileLimit.h"
 #include "shared/MemoryDefaults.h"
 #include "ui/diskmap/RuvozEzazView.h"
 #include "ui/theme/Symbols.h"

@@ -11,7 +11,7 @@
 #include "PeerProgram.h"
 #include "RoundStats.h"
 #include "engine/scanners/RuvozEzazScanner.h"
-#include "platform/machine/OpenFileLimit.h"
+#include "platform/process/OpenFileLimit.h"
 
 #include <QFile>
 

@@ -1,5 +1,6 @@
 #include "app/HarborliteApp.h"
 
+#include "model/MonitorSettings.h"
 #include "ui/shell/BrandIcon.h"
 #include "ui/theme/ApplicationAppearance.h"
 #include "ui/theme/MenuStyle.h"

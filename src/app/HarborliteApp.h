@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppModelSetup.h"
+#include "paint/AppTheme.h"
 #include "ui/shell/RootView.h"
 #include "ui/tray/TrayItem.h"
 

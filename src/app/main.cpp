@@ -1,8 +1,8 @@
 #include "app/HarborliteApp.h"
-#include "platform/desktop/SingleInstance.h"
-#include "platform/desktop/TerminationSignals.h"
-#include "platform/machine/CryptoLibrary.h"
-#include "platform/machine/OpenFileLimit.h"
+#include "platform/process/CryptoLibrary.h"
+#include "platform/process/OpenFileLimit.h"
+#include "platform/process/SingleInstance.h"
+#include "platform/process/TerminationSignals.h"
 #include "shared/JsonFileDefaults.h"
 
 #include <QApplication>

@@ -3,8 +3,11 @@
 #include "model/AppModelSetup.h"
 #include "model/DiskMap.h"
 #include "model/MonitorFeed.h"
+#include "model/MonitorSettings.h"
+#include "model/MonitorStores.h"
 #include "model/ScanSession.h"
 #include "model/SystemTools.h"
+#include "quorvanekit/UpdateChecker.h"
 #include "shared/DefaultsStore.h"
 
 namespace harborlite {
@@ -49,6 +52,11 @@ AppModel::AppModel(DefaultsStore& defaults, Setup setup, QObject* parent)
 AppModel::~AppModel()
 {
     defaults_.onTrouble({});
+}
+
+MonitorStores AppModel::monitorStores() const
+{
+    return {*monitorFeed_, *systemTools_, *scanSession_};
 }
 
 void AppModel::setRoute(Route route)

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "model/MonitorSettings.h"
-#include "model/MonitorStores.h"
 #include "model/Route.h"
-#include "quorvanekit/UpdateChecker.h"
 #include "shared/Observable.h"
 
 #include <QString>
@@ -17,8 +14,11 @@ namespace harborlite {
 class DefaultsStore;
 class DiskMap;
 class MonitorFeed;
+class MonitorSettings;
 class ScanSession;
 class SystemTools;
+class UpdateChecker;
+struct MonitorStores;
 
 // The application's one model: the route, the transient banner and the
 // update-sheet flag, the settings and the update checker, and the feature
@@ -69,7 +69,7 @@ public:
     MonitorSettings& settings() const { return *settings_; }
     UpdateChecker& updates() const { return *updates_; }
     // The stores the live displays read, handed to each of them.
-    MonitorStores monitorStores() const { return {*monitorFeed_, *systemTools_, *scanSession_}; }
+    MonitorStores monitorStores() const;
 
     Route route() const { return route_; }
     void setRoute(Route route);

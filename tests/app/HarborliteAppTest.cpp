@@ -1,5 +1,6 @@
 #include "app/HarborliteApp.h"
 
+#include "model/MonitorSettings.h"
 #include "support/FakeXEmbedTray.h"
 #include "ui/WindowFixture.h"
 #include "ui/components/GlassCompatButton.h"

@@ -2,6 +2,7 @@
 #include "model/DiskMap.h"
 #include "model/FakeServices.h"
 #include "model/MonitorFeed.h"
+#include "model/MonitorSettings.h"
 #include "model/ScanSession.h"
 #include "model/SystemTools.h"
 #include "shared/MemoryDefaults.h"

@@ -1,5 +1,4 @@
 #include "shared/TreeWalker.h"
-#include "platform/machine/OpenFileLimit.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
@@ -191,17 +190,6 @@ TEST(TreeWalker, MissingRootsAndPseudoFileSystemsCountNothing)
     FixtureTree tree;
     EXPECT_EQ(FS::TreeWalker().totals({QFile::encodeName(tree.path("missing")), QByteArray(), "/proc", "/sys"}),
               (std::vector<qint64>{0, 0, 0, 0}));
-}
-
-TEST(OpenFileLimit, RaisesTheSoftLimitToTheHardLimit)
-{
-    struct rlimit before { };
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    ScopedOpenFileLimit lowered(std::min<rlim_t>(before.rlim_max, 256));
-    EXPECT_TRUE(platform::raiseOpenFileLimit());
-    struct rlimit after { };
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
-    EXPECT_EQ(after.rlim_cur, before.rlim_max);
 }
 
 namespace {

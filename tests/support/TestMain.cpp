@@ -1,4 +1,4 @@
-#include "platform/machine/CryptoLibrary.h"
+#include "platform/process/CryptoLibrary.h"
 #include "shared/ThreadHandOff.h"
 #include "support/OrdinaryUser.h"
 #include "support/SkippedExit.h"

@@ -333,12 +333,12 @@ TEST(DiskColumns, SelectionCutsThePathAtTheClickedColumn)
         for (const Step& step : c.before) {
             browser.click(step.level, QString::fromLatin1(step.name));
         }
-        QSignalSpy scrolled(browser.columns.get(), &DiskColumns::scrollingToNewestColumn);
+        waitFor([&] { return !browser.columns->isScrolling(); });
         QSignalSpy changed(browser.columns.get(), &DiskColumns::pathChanged);
         browser.click(c.click.level, QString::fromLatin1(c.click.name));
         EXPECT_EQ(browser.path(), c.path) << c.name;
         EXPECT_EQ(browser.columns->columnCount(), c.columns) << c.name;
-        EXPECT_EQ(scrolled.count(), c.scrolls ? 1 : 0) << c.name;
+        EXPECT_EQ(browser.columns->isScrolling(), c.scrolls) << c.name;
         EXPECT_EQ(changed.count(), 1) << c.name;
         // The clicked entry is highlighted in its column, by location.
         DiskColumn* clicked = browser.columns->column(c.click.level);
@@ -438,21 +438,23 @@ TEST(DiskColumns, NewestColumnScrollsIntoViewOnlyWhenTheCountChanges)
     EXPECT_FALSE(browser.columns->isScrolling());
     browser.click(0, QStringLiteral("A"));
     browser.click(1, QStringLiteral("A1"));
-    QSignalSpy scrolled(browser.columns.get(), &DiskColumns::scrollingToNewestColumn);
-    browser.click(2, QStringLiteral("A11"));
-    ASSERT_EQ(scrolled.count(), 1);
-    EXPECT_EQ(scrolled.front().front().toInt(), 4 * DiskColumns::kColumnStride - browser.columns->viewport()->width());
     waitFor([&] { return !browser.columns->isScrolling(); });
-    EXPECT_EQ(bar->value(), 4 * DiskColumns::kColumnStride - browser.columns->viewport()->width());
+    const int before = bar->value();
+    browser.click(2, QStringLiteral("A11"));
+    ASSERT_TRUE(browser.columns->isScrolling());
+    EXPECT_EQ(bar->value(), before);
+    waitFor([&] { return !browser.columns->isScrolling(); });
+    const int target = 4 * DiskColumns::kColumnStride - browser.columns->viewport()->width();
+    EXPECT_EQ(bar->value(), target);
     // The last column ends at the trailing edge.
     DiskColumn* last = browser.columns->column(3);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->geometry().right() + 1 + DiskColumns::kDividerWidth, browser.columns->viewport()->width());
 
     // Replacing the last column keeps the count: no scroll.
-    scrolled.clear();
     browser.click(2, QStringLiteral("A11"));
-    EXPECT_EQ(scrolled.count(), 0);
+    EXPECT_FALSE(browser.columns->isScrolling());
+    EXPECT_EQ(bar->value(), target);
 }
 
 TEST(DiskColumns, TheStripsScrollBarIsAThinKnobWithoutTrackOrArrows)

@@ -1,31 +1,14 @@
 #include "ui/paintcache/PictureCache.h"
 
-#include <QGuiApplication>
 #include <QPixmapCache>
-#include <QScreen>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 using namespace harborlite;
 
 namespace {
 
 constexpr int kQtDefaultLimit = 10240;
-
-// The largest screen, by area, in logical pixels.
-QSize largestScreen()
-{
-    QSize largest(0, 0);
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QSize size = screen->geometry().size();
-        if (size.width() * size.height() > largest.width() * largest.height()) {
-            largest = size;
-        }
-    }
-    return largest;
-}
 
 PictureKey keyOf(const char* look, QSize size, qreal ratio)
 {
@@ -41,51 +24,70 @@ QPixmap pictureOf(QSize size)
 
 } // namespace
 
-// The room is three screenfuls of device pixels of a screen at a ratio, and
-// never less than Qt's own 10 MiB: 23.7 MiB, 94.9 MiB and 213.6 MiB for a
-// 1,920 x 1,080 screen at ratios 1, 2 and 3.
-TEST(PictureCache, TheRoomIsThreeScreenfuls)
+// The room is three of the largest screenfuls in device pixels any one screen
+// shows, each screen at its own ratio, and never less than Qt's own 10 MiB:
+// 23.7 MiB, 94.9 MiB and 213.6 MiB for a 1,920 x 1,080 screen at ratios 1, 2
+// and 3. A large screen at ratio 1 beside a small one at ratio 2 is not
+// counted at ratio 2: no screen shows that many pixels.
+TEST(PictureCache, TheRoomIsThreeOfTheLargestScreenfulsOfAnyOneScreen)
 {
     const struct {
-        QSize screen;
+        const char* name;
+        QList<PictureCache::Screen> screens;
         qreal ratio;
         int room;
     } rows[] = {
-        {{1920, 1080}, 1, 24300},     {{1920, 1080}, 2, 97200},  {{1920, 1080}, 3, 218700},
-        {{1600, 1000}, 2, 75000},     {{1280, 720}, 1.5, 24300}, {{800, 600}, 1, kQtDefaultLimit},
-        {{0, 0}, 2, kQtDefaultLimit},
+        {"one screen at ratio 1", {{{1920, 1080}, 1}}, 1, 24300},
+        {"one screen at ratio 2", {{{1920, 1080}, 2}}, 2, 97200},
+        {"one screen at ratio 3", {{{1920, 1080}, 3}}, 3, 218700},
+        {"a smaller screen at ratio 2", {{{1600, 1000}, 2}}, 2, 75000},
+        {"a small screen at ratio 1.5", {{{1280, 720}, 1.5}}, 1.5, 24300},
+        {"a screen smaller than Qt's room", {{{800, 600}, 1}}, 1, kQtDefaultLimit},
+        {"no screen", {}, 2, kQtDefaultLimit},
+        {"a 4K screen at ratio 1 beside a laptop panel at ratio 2", {{{3840, 2160}, 1}, {{1440, 900}, 2}}, 1, 97200},
+        {"the same, a picture kept at the panel's ratio", {{{3840, 2160}, 1}, {{1440, 900}, 2}}, 2, 97200},
+        {"a laptop panel at ratio 2 beside a larger screen at ratio 1",
+         {{{1280, 800}, 2}, {{1920, 1080}, 1}},
+         1,
+         48000},
+        {"a picture drawn aside at a ratio higher than every screen's",
+         {{{1280, 800}, 1}, {{1920, 1080}, 1}},
+         3,
+         218700},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(PictureCache::roomFor(row.screen, row.ratio), row.room)
-            << row.screen.width() << "x" << row.screen.height() << " at " << row.ratio;
+        SCOPED_TRACE(row.name);
+        const platform::Seam<QList<PictureCache::Screen>>::Override screens(PictureCache::screens(), row.screens);
+        QPixmapCache::clear();
+        QPixmapCache::setCacheLimit(kQtDefaultLimit);
+        PictureCache::keep(keyOf("small", QSize(8, 8), row.ratio), pictureOf(QSize(8, 8)));
+        EXPECT_EQ(QPixmapCache::cacheLimit(), row.room);
     }
 }
 
-// Keeping a picture at a ratio gives the cache the room for the largest
-// screen at that ratio, so every picture a window filling it keeps at one
-// size and appearance (about a screenful) fits twice over, at ratios 1, 2 and
-// 3. A picture kept later at a lower ratio takes none of the room away: the
+// Beside a screen of another ratio, every picture a window filling one screen
+// keeps at one size and appearance (about a screenful) fits twice over. A
+// picture kept later at a lower ratio takes none of the room away: the
 // pictures of the higher one may be shown again.
-TEST(PictureCache, AScreensPicturesFitAtEveryRatio)
+TEST(PictureCache, EachScreensPicturesFitBesideAScreenOfAnotherRatio)
 {
-    const QSize screen = largestScreen();
-    for (const qreal ratio : {1.0, 2.0, 3.0}) {
-        SCOPED_TRACE(ratio);
+    const QList<PictureCache::Screen> shown{{{3840, 2160}, 1}, {{1440, 900}, 2}};
+    const platform::Seam<QList<PictureCache::Screen>>::Override screens(PictureCache::screens(), shown);
+    for (const PictureCache::Screen& screen : shown) {
+        SCOPED_TRACE(screen.ratio);
         QPixmapCache::clear();
         QPixmapCache::setCacheLimit(kQtDefaultLimit);
-        const int room =
-            std::max(kQtDefaultLimit, int(3 * screen.width() * screen.height() * ratio * ratio * 4 / 1024));
         // Two screenfuls, in bands a screen wide and a tenth of it tall.
-        const QSize band(int(screen.width() * ratio), int(screen.height() * ratio / 10));
+        const QSize band(int(screen.size.width() * screen.ratio), int(screen.size.height() * screen.ratio / 10));
         for (int i = 0; i < 20; ++i) {
-            PictureCache::keep(keyOf(QByteArray::number(i).constData(), band, ratio), pictureOf(band));
+            PictureCache::keep(keyOf(QByteArray::number(i).constData(), band, screen.ratio), pictureOf(band));
         }
-        EXPECT_EQ(QPixmapCache::cacheLimit(), room);
+        const int room = QPixmapCache::cacheLimit();
         PictureCache::keep(keyOf("lower", QSize(8, 8), 1), pictureOf(QSize(8, 8)));
         EXPECT_EQ(QPixmapCache::cacheLimit(), room);
         for (int i = 0; i < 20; ++i) {
             QPixmap found;
-            EXPECT_TRUE(PictureCache::find(keyOf(QByteArray::number(i).constData(), band, ratio), &found)) << i;
+            EXPECT_TRUE(PictureCache::find(keyOf(QByteArray::number(i).constData(), band, screen.ratio), &found)) << i;
         }
     }
 }

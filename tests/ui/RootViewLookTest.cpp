@@ -2,6 +2,8 @@
 #include "ui/shell/RootView.h"
 
 #include "WindowFixture.h"
+#include "model/MonitorSettings.h"
+#include "paint/AppTheme.h"
 #include "support/ImageDifference.h"
 #include "ui/theme/Motion.h"
 #include "ui/updates/UpdateSheet.h"

@@ -1,5 +1,6 @@
 #include "TrayFixture.h"
 #include "model/MonitorFeed.h"
+#include "model/MonitorSettings.h"
 #include "model/ScanSession.h"
 #include "model/SystemTools.h"
 #include "shared/Formatting.h"

@@ -1,4 +1,5 @@
 #include "TrayFixture.h"
+#include "model/MonitorSettings.h"
 #include "platform/desktop/StatusNotifierItem.h"
 #include "platform/machine/KernelRoots.h"
 #include "platform/machine/XdgConfigHome.h"

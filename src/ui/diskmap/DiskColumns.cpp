@@ -149,7 +149,6 @@ void DiskColumns::pathEdited(int columnsBefore)
             scroll_->setEndValue(target);
             scroll_->start();
         }
-        emit scrollingToNewestColumn(target);
     }
 }
 

@@ -93,8 +93,6 @@ public:
 
 signals:
     void pathChanged();
-    // The number of columns changed and the strip began moving to the last one.
-    void scrollingToNewestColumn(int target);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

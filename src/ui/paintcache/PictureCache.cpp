@@ -20,19 +20,19 @@ constexpr int kQtDefaultRoom = 10240;
 // How many screenfuls of pictures the cache holds (see roomFor()).
 constexpr int kScreenfuls = 3;
 
-// The room for the screens as they are, at `ratio` where that is higher
-// than every screen's.
+// The room for the screens as they are: the largest screenful of any one
+// screen at its own ratio. A picture drawn aside at `ratio`, higher than every
+// screen's, may be shown on any of them: each then counts at that ratio.
 int roomForScreens(qreal ratio)
 {
-    QSize largest(0, 0);
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QSize size = screen->geometry().size();
-        if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height()) {
-            largest = size;
-        }
-        ratio = std::max(ratio, screen->devicePixelRatio());
+    const QList<Screen> shown = screens().get();
+    const bool aside =
+        std::all_of(shown.begin(), shown.end(), [ratio](const Screen& screen) { return screen.ratio < ratio; });
+    int room = kQtDefaultRoom;
+    for (const Screen& screen : shown) {
+        room = std::max(room, roomFor(screen.size, aside ? ratio : screen.ratio));
     }
-    return roomFor(largest, ratio);
+    return room;
 }
 
 // Sets the room for the screens as they now are: a ratio only a picture drawn
@@ -78,6 +78,18 @@ void makeRoom(const PictureKey& key)
 }
 
 } // namespace
+
+platform::Seam<QList<Screen>>& screens()
+{
+    static platform::Seam<QList<Screen>> seam([] {
+        QList<Screen> shown;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            shown.append({screen->geometry().size(), screen->devicePixelRatio()});
+        }
+        return shown;
+    });
+    return seam;
+}
 
 bool find(const PictureKey& key, QPixmap* found)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Seam.h"
 #include "ui/paintcache/PictureKey.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QSize>
 
@@ -17,12 +19,21 @@ namespace harborlite::PictureCache {
 // The picture kept under `key`, if any.
 bool find(const PictureKey& key, QPixmap* found);
 
-// Keeps the picture under `key`. The cache has room for a few screenfuls of
-// the largest screen at the largest ratio in use (roomFor()): the screens'
-// ratios, and the key's where a picture is drawn aside at a higher one. The
-// room is set anew whenever a screen is added, removed or changes its size or
-// ratio. A picture larger than all the room is not kept, so a caller draws it
-// and lets it go; it never makes the room grow.
+// A screen as the room counts it: its size in logical pixels and its ratio.
+struct Screen {
+    QSize size;
+    qreal ratio = 1;
+};
+
+// The screens shown on, as the application lists them; tests list their own.
+platform::Seam<QList<Screen>>& screens();
+
+// Keeps the picture under `key`. The cache has room for a few of the largest
+// screenfuls any one screen shows (roomFor()): each screen at its own ratio,
+// or at the key's where a picture is drawn aside at a ratio higher than every
+// screen's. The room is set anew whenever a screen is added, removed or
+// changes its size or ratio. A picture larger than all the room is not kept,
+// so a caller draws it and lets it go; it never makes the room grow.
 void keep(const PictureKey& key, const QPixmap& picture);
 
 // How a picture made here is drawn later: one to one onto device pixels (the

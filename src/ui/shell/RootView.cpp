@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "model/MonitorFeed.h"
+#include "model/MonitorSettings.h"
 #include "model/SystemTools.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "platform/machine/HomeFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 #include "widgets/host/PluginLoading.h"
 #include "widgets/host/WidgetGallery.h"
 #include "widgets/host/WidgetHost.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/machine/OpenFileLimit.h"
+#include "platform/process/OpenFileLimit.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/SingleInstance.h"
+#include "platform/process/SingleInstance.h"
 
 #include "platform/machine/UserId.h"
 #include "support/EventWait.h"

@@ -1,4 +1,4 @@
-#include "platform/machine/CryptoLibrary.h"
+#include "platform/process/CryptoLibrary.h"
 
 #include <openssl/crypto.h>
 

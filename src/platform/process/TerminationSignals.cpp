@@ -1,4 +1,4 @@
-#include "platform/desktop/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include "platform/ErrorDescription.h"
 #include "platform/PlatformLog.h"
