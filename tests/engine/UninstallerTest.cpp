@@ -1,5 +1,6 @@
 #include "engine/removal/Uninstaller.h"
 #include "platform/commands/ToolTable.h"
+#include "platform/files/PlannedWay.h"
 #include "platform/machine/HomeFolder.h"
 #include "platform/readings/RunningApplications.h"
 #include "shared/FileSystem.h"
@@ -13,12 +14,18 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -67,6 +74,34 @@ protected:
     }
 
     void prompt(int status) { tree.file("pkexec.status", QByteArray::number(status)); }
+
+    static bool mountNamespacesWork()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("true")});
+        return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
+
+    // An administrator prompt that runs the command in a mount namespace of
+    // its own, with a small file system holding "clip.mov" mounted on
+    // `volume`, and lists in "<prompt>.left" what is left on it once the
+    // command has run.
+    QString mountingPrompt(const QString& volume)
+    {
+        tree.file("pkexec-mounting.volume", volume.toUtf8());
+        return test::writeFakeTool(tree.root(), QStringLiteral("pkexec-mounting"),
+                                   "printf '%s\\n' \"$7\" >> \"$0.log\"\n"
+                                   "shift\n"
+                                   "exec unshare --map-root-user --mount sh -c '\n"
+                                   "  volume=$1; left=$2; shift 2\n"
+                                   "  mount -t tmpfs volume \"$volume\" || exit 99\n"
+                                   "  echo film > \"$volume/clip.mov\"\n"
+                                   "  \"$@\"; status=$?\n"
+                                   "  ls -A \"$volume\" > \"$left\"\n"
+                                   "  exit \"$status\"' sh \"$(cat \"$0.volume\")\" \"$0.left\" \"$@\"\n");
+    }
+
     // From now on an accepted prompt really runs the command it was given.
     void administratorRuns() { tree.file("pkexec.runs"); }
 
@@ -109,6 +144,24 @@ protected:
     platform::ToolTable table;
     platform::RunningApplications running = noApplicationsRunning();
 };
+
+// Sets or clears the file's immutable flag; false when this file system or
+// this process may not.
+bool setImmutable(const QString& path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
 
 QStringList urls(const QList<ScanItem>& items)
 {
@@ -207,11 +260,14 @@ TEST_F(UninstallerTest, AMissingRightIsRetriedAsAdministratorOnThePlannedBundleO
     EXPECT_TRUE(FS::exists(plan.app.url));
 
     prompt(0);
-    const CleanupReport retried = uninstaller(denied(EPERM)).uninstall(plan, Remover::Mode::trash);
+    const qint64 bytes = FS::size(plan.app.url);
+    ASSERT_GT(bytes, 0);
+    const CleanupReport retried = uninstaller(denied(EPERM)).uninstall(plan, Remover::Mode::shred);
     EXPECT_TRUE(retried.failures.isEmpty());
     EXPECT_EQ(retried.removed, 1);
-    EXPECT_EQ(retried.reclaimed, 123456);
-    // Counted as removed, though in Trash mode: the report says it is gone for good.
+    // What went, not the size the catalogue listed.
+    EXPECT_EQ(retried.reclaimed, bytes);
+    // Counted as removed, though in shred mode: the report says it was deleted, not shredded.
     EXPECT_EQ(retried.removedPermanentlyAsAdministrator, QStringList{plan.app.url});
     EXPECT_EQ(administratorCommands(), (QStringList{command, command, table.pkgutil + " --forget com.example.foo"}));
     EXPECT_FALSE(FS::exists(plan.app.url));
@@ -254,8 +310,11 @@ TEST_F(UninstallerTest, TheAdministratorRetryRemovesNothingThatChangedSinceThePl
         c.change();
 
         const CleanupReport report = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::permanent);
-        EXPECT_EQ(report.failures.size(), 1);
+        ASSERT_EQ(report.failures.size(), 1);
+        // Looked at again after the command, the bundle says what stopped it.
+        EXPECT_EQ(report.failures.first().reason, platform::locationChangedText());
         EXPECT_EQ(report.removed, 0);
+        EXPECT_EQ(report.reclaimed, 0);
         EXPECT_EQ(administratorCommands().size(), 1);
         QFile::remove(table.pkexec + ".log");
         EXPECT_TRUE(FS::exists(tree.path("Applications/Foo.app/Contents/Info")));
@@ -270,25 +329,11 @@ TEST_F(UninstallerTest, TheAdministratorRetryRemovesNothingThatChangedSinceThePl
 // on it once the command has run.
 TEST_F(UninstallerTest, TheAdministratorRetryNeverEntersAnotherVolume)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"),
-                {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("true")});
-    if (!probe.waitForFinished() || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    if (!mountNamespacesWork()) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
     const QString inside = tree.file("Applications/Foo.app/Contents/Info", 4000);
-    const QString volume = tree.folder("Applications/Foo.app/Volume");
-    table.pkexec = test::writeFakeTool(tree.root(), QStringLiteral("pkexec-mounting"),
-                                       "printf '%s\\n' \"$7\" >> \"$0.log\"\n"
-                                       "shift\n"
-                                       "exec unshare --map-root-user --mount sh -c '\n"
-                                       "  volume=$1; left=$2; shift 2\n"
-                                       "  mount -t tmpfs volume \"$volume\" || exit 99\n"
-                                       "  echo film > \"$volume/clip.mov\"\n"
-                                       "  \"$@\"; status=$?\n"
-                                       "  ls -A \"$volume\" > \"$left\"\n"
-                                       "  exit \"$status\"' sh \"$(cat \"$0.volume\")\" \"$0.left\" \"$@\"\n");
-    tree.file("pkexec-mounting.volume", volume.toUtf8());
+    table.pkexec = mountingPrompt(tree.folder("Applications/Foo.app/Volume"));
     const UninstallPlan plan = uninstaller().plan(fooApp());
 
     const CleanupReport report = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::trash);
@@ -299,10 +344,96 @@ TEST_F(UninstallerTest, TheAdministratorRetryNeverEntersAnotherVolume)
     ASSERT_TRUE(left.open(QIODevice::ReadOnly));
     EXPECT_EQ(left.readAll(), QByteArray("clip.mov\n"));
     EXPECT_FALSE(FS::exists(inside));
-    // The bundle could not go as a whole: its failure stays, nothing is counted.
+    // The bundle could not go as a whole: its failure stays, and it is not
+    // counted as removed.
     EXPECT_EQ(report.failures.size(), 1);
     EXPECT_EQ(report.removed, 0);
     EXPECT_TRUE(report.removedPermanentlyAsAdministrator.isEmpty());
+}
+
+// A command that fails halfway has still deleted what it reached, for good:
+// the report says the bundle went in part, counts the bytes that went, keeps
+// the bundle's failure with the line that says why the rest stayed, and
+// forgets no receipt. Each way the rest can stay is tried in every mode.
+TEST_F(UninstallerTest, AnAdministratorStepThatFailsHalfwayIsReportedAsPartlyDone)
+{
+    administratorRuns();
+    const QString plainPrompt = table.pkexec;
+    struct Case {
+        const char* name;
+        // Makes what the command cannot remove and returns its name; empty
+        // when it cannot be made here.
+        std::function<QString()> stay;
+        // Undoes what stops the fixture's own removal.
+        std::function<void()> undo = [] {};
+    };
+    const QString bundle = tree.path("Applications/Foo.app");
+    const QList<Case> cases = {
+        {"a volume mounted inside",
+         [&]() -> QString {
+             if (!mountNamespacesWork()) {
+                 return {};
+             }
+             table.pkexec = mountingPrompt(tree.folder("Applications/Foo.app/Volume"));
+             return QStringLiteral("Volume");
+         }},
+        {"an immutable file",
+         [&]() -> QString {
+             const QString frozen = tree.file("Applications/Foo.app/Contents/Frozen/keep", 4096);
+             return setImmutable(frozen, true) ? QStringLiteral("keep") : QString();
+         },
+         [&] { setImmutable(tree.path("Applications/Foo.app/Contents/Frozen/keep"), false); }},
+        {"a folder the command may not change",
+         [&]() -> QString {
+             // Root may change any folder: the command runs as this user here.
+             if (::geteuid() == 0) {
+                 return {};
+             }
+             tree.file("Applications/Foo.app/Contents/Locked/keep", 4096);
+             ::chmod(QFile::encodeName(tree.path("Applications/Foo.app/Contents/Locked")).constData(), 0555);
+             return QStringLiteral("keep");
+         },
+         [&] { ::chmod(QFile::encodeName(tree.path("Applications/Foo.app/Contents/Locked")).constData(), 0755); }},
+    };
+    int tried = 0;
+    for (const Case& c : cases) {
+        for (const Remover::Mode mode : Remover::allModes) {
+            SCOPED_TRACE(std::string(c.name) + " / " + rawValue(mode).toStdString());
+            table.pkexec = plainPrompt;
+            tree.file("Applications/Foo.app/Contents/Info", 4000);
+            tree.file("Applications/Foo.app/Contents/Resources/big", 64 * 1024);
+            const QString stays = c.stay();
+            const auto cleanUp = qScopeGuard([&] {
+                c.undo();
+                QDir(bundle).removeRecursively();
+                QFile::remove(table.pkexec + QStringLiteral(".log"));
+            });
+            if (stays.isEmpty()) {
+                break;
+            }
+            ++tried;
+            UninstallPlan plan = uninstaller().plan(fooApp());
+            plan.receipts = {PackageReceipt{"com.example.foo", {}, std::nullopt, {plan.app.url}}};
+            const qint64 before = FS::size(bundle);
+
+            const CleanupReport report = uninstaller(denied(EACCES)).uninstall(plan, mode);
+
+            const qint64 after = FS::size(bundle);
+            EXPECT_FALSE(FS::exists(tree.path("Applications/Foo.app/Contents/Resources/big")));
+            EXPECT_GE(before - after, 64 * 1024);
+            EXPECT_EQ(report.reclaimed, before - after);
+            EXPECT_EQ(report.removed, 0);
+            EXPECT_EQ(report.partlyRemovedPermanentlyAsAdministrator, QStringList{bundle});
+            EXPECT_TRUE(report.removedPermanentlyAsAdministrator.isEmpty());
+            ASSERT_EQ(report.failures.size(), 1);
+            EXPECT_EQ(report.failures.first().url, bundle);
+            EXPECT_TRUE(report.failures.first().reason.contains(stays)) << report.failures.first().reason.toStdString();
+            EXPECT_EQ(administratorCommands().size(), 1);
+        }
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "nothing a command cannot remove can be made here";
+    }
 }
 
 // The reason names the item, so its words never decide: only the error does.
@@ -320,6 +451,37 @@ TEST_F(UninstallerTest, OnlyAMissingRightIsRetriedWhateverTheNameSays)
         EXPECT_TRUE(administratorCommands().isEmpty());
         EXPECT_TRUE(FS::exists(plan.app.url));
     }
+}
+
+// "Protected" is the safety guard's word: only what it refused is marked so.
+// A leftover that changed since the plan was tried, and failed.
+TEST_F(UninstallerTest, OnlyWhatTheGuardRefusedIsMarkedRefused)
+{
+    tree.file("Applications/Foo.app/Contents/Info", 10);
+    UninstallPlan plan = uninstaller().plan(fooApp());
+    platform::LocationPlanner planner;
+    const auto selected = [&](const QString& location) {
+        ScanItem item;
+        item.url = location;
+        item.planned = planner.plan(location);
+        return item;
+    };
+    // Never removed unless the user picked it.
+    const QString personal = tree.file("home/Documents/foo-notes.txt", 10);
+    const QString changed = tree.file("home/.config/foo/settings", 10);
+    plan.leftovers = {selected(personal), selected(changed)};
+    ASSERT_TRUE(QFile::remove(changed));
+    tree.folder("home/.config/foo/settings");
+
+    const CleanupReport report = uninstaller().uninstall(plan, Remover::Mode::permanent);
+
+    ASSERT_EQ(report.failures.size(), 2);
+    EXPECT_EQ(report.failures.at(0).url, personal);
+    EXPECT_TRUE(report.failures.at(0).refused);
+    EXPECT_EQ(report.failures.at(1).url, changed);
+    EXPECT_FALSE(report.failures.at(1).refused);
+    EXPECT_EQ(report.removed, 1);
+    EXPECT_FALSE(FS::exists(plan.app.url));
 }
 
 TEST_F(UninstallerTest, OtherFailuresBlockForgettingWithoutRetry)

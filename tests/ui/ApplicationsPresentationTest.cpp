@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 
 using namespace harborlite;
@@ -207,26 +208,110 @@ TEST(UninstallPresentation, MiddleAndReceiptLine)
         QStringLiteral("Removing these also forgets 2 installer receipts, which needs an administrator password."));
 }
 
-TEST(UninstallPresentation, Banners)
+// The banner says how the application itself fared and why: nothing removed
+// reads as a failure with its reason, never as a partial success; only what
+// the safety guard refused is "protected"; any other skip says why; and what
+// an administrator's command took, in part or whole, is said as it went.
+TEST(UninstallPresentation, EachBannerSaysWhatHappened)
 {
-    CleanupReport report;
-    report.reclaimed = 1500000;
-    report.removed = 3;
-    EXPECT_EQ(UninstallPresentation::banner("Tool", report),
-              (UninstallPresentation::Banner{"Tool removed", "1.5 MB reclaimed from 3 item(s).", false}));
-    report.failures = {{"/a", "x"}, {"/b", "y"}};
-    EXPECT_EQ(UninstallPresentation::banner("Tool", report),
-              (UninstallPresentation::Banner{"Removed with skips",
-                                             "1.5 MB reclaimed from 3 item(s). 2 item(s) were protected.", true}));
-    EXPECT_EQ(UninstallPresentation::banner("Tool", CleanupReport{}).message,
-              QStringLiteral("0 KB reclaimed from 0 item(s)."));
-    // Whatever the mode, an administrator's command deleted the application for good.
-    CleanupReport retried;
-    retried.reclaimed = 1500000;
-    retried.removed = 1;
-    retried.removedPermanentlyAsAdministrator = {"/opt/Tool.app"};
-    EXPECT_EQ(
-        UninstallPresentation::banner("Tool", retried),
-        (UninstallPresentation::Banner{
-            "Tool removed", "1.5 MB reclaimed from 1 item(s). Tool was removed permanently as administrator.", false}));
+    const InstalledApp tool = app("Tool", "org.example.Tool");
+    const QString cache = QStringLiteral("/home/u/.cache/org.example.Tool/cache");
+    const CleanupReport::Failure busy{
+        cache, QString::fromUtf8("Could not remove \u201Ccache\u201D: Device or resource busy"), EBUSY};
+    const CleanupReport::Failure documents{QStringLiteral("/home/u/Documents/notes"),
+                                           QStringLiteral("Inside Documents, which is only cleaned by hand."), 0, true};
+    const QString volume = QStringLiteral("rm: skipping './Tool.app/Volume', since it's on a different device");
+    struct Row {
+        const char* name;
+        RemovalMode mode;
+        CleanupReport report;
+        UninstallPresentation::Banner banner;
+    };
+    const QList<Row> rows = {
+        {"everything went",
+         RemovalMode::trash,
+         {.reclaimed = 1500000, .removed = 3},
+         {"Tool removed", "1.5 MB reclaimed from 3 item(s).", false}},
+        {"nothing to remove", RemovalMode::trash, {}, {"Tool removed", "0 KB reclaimed from 0 item(s).", false}},
+        {"the tool is missing",
+         RemovalMode::trash,
+         {.failures = {{tool.url, "This version of macOS does not include /usr/bin/flatpak."}}},
+         {"Could not remove Tool", "This version of macOS does not include /usr/bin/flatpak.", true}},
+        {"the command failed",
+         RemovalMode::permanent,
+         {.failures = {{tool.url, "error: app/org.example.Tool/x86_64/stable not installed"}}},
+         {"Could not remove Tool", "error: app/org.example.Tool/x86_64/stable not installed.", true}},
+        {"its data went, the application stayed",
+         RemovalMode::trash,
+         {.reclaimed = 1500000,
+          .removed = 1,
+          .failures = {{tool.url, QString::fromUtf8("Could not remove \u201CTool.app\u201D: Permission denied"),
+                        EACCES}}},
+         {"Could not remove Tool",
+          QString::fromUtf8(
+              "Could not remove \u201CTool.app\u201D: Permission denied. 1.5 MB reclaimed from 1 item(s)."),
+          true}},
+        {"a leftover skipped",
+         RemovalMode::permanent,
+         {.reclaimed = 1500000, .removed = 2, .failures = {busy}},
+         {"Removed with skips",
+          QString::fromUtf8(
+              "1.5 MB reclaimed from 2 item(s). Could not remove \u201Ccache\u201D: Device or resource busy."),
+          true}},
+        {"several skipped, the first not naming itself",
+         RemovalMode::permanent,
+         {.reclaimed = 1500000,
+          .removed = 1,
+          .failures = {{"/home/u/.config/tool", "The location changed since the scan"}, busy, busy}},
+         {"Removed with skips",
+          QString::fromUtf8("1.5 MB reclaimed from 1 item(s). \u201Ctool\u201D: The location changed since the "
+                            "scan. 2 more item(s) were skipped."),
+          true}},
+        {"guard refusals",
+         RemovalMode::trash,
+         {.reclaimed = 1500000, .removed = 3, .failures = {documents, documents}},
+         {"Removed with skips", "1.5 MB reclaimed from 3 item(s). 2 item(s) were protected.", true}},
+        {"a refusal and a skip",
+         RemovalMode::trash,
+         {.reclaimed = 1500000, .removed = 1, .failures = {documents, busy}},
+         {"Removed with skips",
+          QString::fromUtf8("1.5 MB reclaimed from 1 item(s). 1 item(s) were protected. Could not remove "
+                            "\u201Ccache\u201D: Device or resource busy."),
+          true}},
+        {"partly removed as administrator",
+         RemovalMode::trash,
+         {.reclaimed = 64000,
+          .failures = {{tool.url, volume, EACCES}},
+          .partlyRemovedPermanentlyAsAdministrator = {tool.url}},
+         {"Tool partly removed",
+          "64 KB reclaimed. Tool was partly removed permanently as administrator; the rest stayed: " + volume + ".",
+          true}},
+        {"partly removed as administrator when shredding",
+         RemovalMode::shred,
+         {.reclaimed = 1500000,
+          .removed = 1,
+          .failures = {{tool.url, volume, EACCES}},
+          .partlyRemovedPermanentlyAsAdministrator = {tool.url}},
+         {"Tool partly removed",
+          "1.5 MB reclaimed from 1 item(s). Tool was partly removed permanently as administrator, without shredding; "
+          "the rest stayed: "
+              + volume + ".",
+          true}},
+        {"removed as administrator",
+         RemovalMode::trash,
+         {.reclaimed = 1500000, .removed = 1, .removedPermanentlyAsAdministrator = {tool.url}},
+         {"Tool removed", "1.5 MB reclaimed from 1 item(s). Tool was removed permanently as administrator.", false}},
+        {"removed as administrator when shredding",
+         RemovalMode::shred,
+         {.reclaimed = 1500000, .removed = 1, .removedPermanentlyAsAdministrator = {tool.url}},
+         {"Tool removed",
+          "1.5 MB reclaimed from 1 item(s). Tool was removed permanently as administrator, without shredding.", false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const UninstallPresentation::Banner banner = UninstallPresentation::banner(tool, row.mode, row.report);
+        EXPECT_EQ(banner.title, row.banner.title);
+        EXPECT_EQ(banner.message, row.banner.message);
+        EXPECT_EQ(banner.isError, row.banner.isError);
+    }
 }

@@ -254,8 +254,10 @@ TEST(ApplicationsView, AnUninstallThatOutlivesTheScreenStillReloadsAndPostsItsBa
     test::waitFor([&] { return a.tools.model().banner().has_value(); });
     test::waitFor([&] { return a.tools.appLoads() == 2 && !a.tools.tools().isLoadingApps(); });
     const AppModel::Banner banner = *a.tools.model().banner();
-    EXPECT_EQ(banner.title, QStringLiteral("Removed with skips"));
-    EXPECT_EQ(banner.message, QStringLiteral("0 KB reclaimed from 0 item(s). 2 item(s) were protected."));
+    // Nothing went: the banner says the application stayed and why, and why
+    // the other item was skipped.
+    EXPECT_EQ(banner.title, QStringLiteral("Could not remove Alpha"));
+    EXPECT_EQ(banner.message, QString::fromUtf8("flatpak: not installed. \u201Cx\u201D: y."));
     EXPECT_TRUE(banner.isError);
 }
 

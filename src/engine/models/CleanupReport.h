@@ -14,16 +14,23 @@ struct CleanupReport {
         // The system's error number behind the failure (EACCES, EPERM...);
         // 0 for a refusal or a change found since the plan.
         int error = 0;
+        // The safety guard refused it, so nothing was tried; every other
+        // failure was tried and went wrong.
+        bool refused = false;
     };
 
     qint64 reclaimed = 0;
     int removed = 0;
-    QList<Failure> failures;
+    QList<Failure> failures = {};
     double duration = 0;
     // What an administrator's command deleted for good, whatever the run's
     // mode: counted in `removed`, but neither in the Trash nor shredded.
     // Initialised here so that reports listed field by field may leave it out.
     QStringList removedPermanentlyAsAdministrator = {};
+    // What an administrator's command deleted in part, for good: the bytes
+    // that went are in `reclaimed`, the rest stays among the failures with
+    // the reason it stayed.
+    QStringList partlyRemovedPermanentlyAsAdministrator = {};
 };
 
 } // namespace harborlite

@@ -37,6 +37,8 @@ constexpr off_t chunkSize = 1 << 20;
 struct Problem {
     QString reason;
     int error = 0;
+    // The safety guard's refusal, not a failure of the act.
+    bool refused = false;
 };
 using Failure = std::optional<Problem>;
 using platform::FileDescriptor;
@@ -515,10 +517,10 @@ private:
             verdict = guard_.verdict(planned.resolved(), userSelected_, isLink);
         }
         if (!verdict.allowed) {
-            return Problem{verdict.message};
+            return Problem{verdict.message, 0, true};
         }
         if (SafetyGuard::hasParentStep(planned.shown)) {
-            return Problem{QCoreApplication::translate("Remover", "Path contains a parent traversal.")};
+            return Problem{QCoreApplication::translate("Remover", "Path contains a parent traversal."), 0, true};
         }
         return std::nullopt;
     }
@@ -622,7 +624,7 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         }
         std::optional<qint64> reclaimed;
         if (const Failure failure = run.remove(planned, reclaimed)) {
-            report.failures.append({planned.shown, failure->reason, failure->error});
+            report.failures.append({planned.shown, failure->reason, failure->error, failure->refused});
         } else if (reclaimed) {
             report.reclaimed += *reclaimed;
             ++report.removed;

@@ -5,6 +5,9 @@
 #include "engine/commands/ShellQuoting.h"
 #include "engine/commands/ShellRunner.h"
 #include "engine/models/SizeOrder.h"
+#include "platform/PathText.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/PlannedWay.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>
@@ -13,6 +16,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace harborlite {
@@ -106,6 +111,48 @@ bool lacksRight(const CleanupReport::Failure& failure)
     return failure.error == EACCES || failure.error == EPERM;
 }
 
+// What lies at a planned location now, as its owner may see it.
+struct Look {
+    enum class State {
+        gone,
+        there, // the planned item, holding `bytes`
+        changed, // another item has its name, or its folder changed
+        unseen, // it cannot be looked at
+    };
+    State state = State::unseen;
+    qint64 bytes = 0;
+};
+
+// Looks at the planned item on its planned way, as the removal engine
+// reaches it, and measures it from the descriptor compared with the plan.
+Look lookAt(const platform::PlannedLocation& planned)
+{
+    const platform::PlannedWay::Parent parent = platform::PlannedWay().openParent(planned);
+    if (parent.changed()) {
+        return {Look::State::changed};
+    }
+    if (!parent.folder.isOpen()) {
+        return {parent.error == ENOENT || parent.error == ENOTDIR ? Look::State::gone : Look::State::unseen};
+    }
+    const platform::FileDescriptor item(
+        ::openat(parent.folder.get(), platform::pathBytes(planned.name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st { };
+    if (!item.isOpen() || ::fstat(item.get(), &st) != 0) {
+        return {errno == ENOENT ? Look::State::gone : Look::State::unseen};
+    }
+    if (platform::identityOf(st) != planned.identity) {
+        return {Look::State::changed};
+    }
+    return {Look::State::there, S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.get()) : qint64(st.st_blocks) * 512};
+}
+
+// The line of an error that says why: a failed command's last.
+QString lastLine(const QString& text)
+{
+    const QStringList lines = ShellRunner::lines(text);
+    return lines.isEmpty() ? text : lines.last().trimmed();
+}
+
 } // namespace
 
 CleanupReport Uninstaller::refusedAsPackaged(const UninstallPlan& plan)
@@ -166,6 +213,47 @@ CleanupReport Uninstaller::uninstallFlatpak(const UninstallPlan& plan, Remover::
     report.reclaimed += size;
     report.duration = static_cast<double>(clock.elapsed()) / 1000.0;
     return report;
+}
+
+void Uninstaller::retryAsAdministrator(const QString& command, const UninstallPlan& plan, CleanupReport& report) const
+{
+    // A command that fails halfway (a volume mounted inside the bundle, an
+    // immutable file) has still deleted what it reached: only a look at the
+    // bundle afterwards tells what went.
+    const platform::PlannedLocation bundle = plan.plannedApp();
+    const Look before = lookAt(bundle);
+    std::optional<ShellRunner::RunError> error;
+    try {
+        ShellRunner::runPrivileged(command, tools_);
+    } catch (const ShellRunner::RunError& failed) {
+        error = failed;
+    }
+    const Look after = lookAt(bundle);
+    const qint64 left = after.state == Look::State::there ? after.bytes : 0;
+    const qint64 went = before.state == Look::State::there ? std::max<qint64>(before.bytes - left, 0) : 0;
+    const auto isBundle = [&](const CleanupReport::Failure& failure) { return failure.url == plan.app.url; };
+    if (after.state == Look::State::gone || (!error && after.state != Look::State::there)) {
+        report.failures.removeIf(isBundle);
+        report.reclaimed += went;
+        report.removed += 1;
+        report.removedPermanentlyAsAdministrator << plan.app.url;
+        return;
+    }
+    const auto failure = std::find_if(report.failures.begin(), report.failures.end(), isBundle);
+    if (after.state == Look::State::changed) {
+        failure->reason = platform::locationChangedText();
+        failure->error = 0;
+        return;
+    }
+    if (after.state == Look::State::there && went > 0) {
+        report.reclaimed += went;
+        report.partlyRemovedPermanentlyAsAdministrator << plan.app.url;
+    }
+    // Whoever dismissed the prompt knows why; any other error says why the
+    // rest stayed better than the missing right that asked for it.
+    if (error && error->kind() != ShellRunner::RunError::Kind::cancelled) {
+        failure->reason = lastLine(error->errorDescription());
+    }
 }
 
 CleanupReport Uninstaller::remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const
@@ -262,12 +350,7 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
         ? administratorRemoval(plan.plannedApp(), tools_)
         : std::nullopt;
     if (command) {
-        if (runAsAdministrator(*command, tools_)) {
-            report.failures.removeIf(isBundle);
-            report.reclaimed += plan.app.size;
-            report.removed += 1;
-            report.removedPermanentlyAsAdministrator << plan.app.url;
-        }
+        retryAsAdministrator(*command, plan, report);
     }
 
     if (report.failures.isEmpty()) {

@@ -49,6 +49,9 @@ public:
     // "./<name>" without entering another volume mounted inside it; a bundle
     // never planned is not retried. What it removed is deleted for good in
     // every mode, and the report says so (removedPermanentlyAsAdministrator).
+    // After the command the bundle is looked at again: the bytes that went
+    // are counted, and a bundle it removed in part stays a failure, saying
+    // why the rest stayed (partlyRemovedPermanentlyAsAdministrator).
     // A Flatpak application is removed by
     // "flatpak uninstall --noninteractive --user|--system <id>" first, and
     // its selected leftovers only once that succeeded. A Debian package's
@@ -63,6 +66,7 @@ private:
     static CleanupReport refusedAsPackaged(const UninstallPlan& plan);
     CleanupReport uninstallFlatpak(const UninstallPlan& plan, Remover::Mode mode) const;
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const;
+    void retryAsAdministrator(const QString& command, const UninstallPlan& plan, CleanupReport& report) const;
     void quitIfRunning(const UninstallPlan& plan) const;
 
     AppCatalog catalog_;

@@ -388,9 +388,9 @@ void ApplicationsView::uninstall(const UninstallPlan& plan)
     // The tools outlive the screen: the list reloads and the banner shows
     // whether or not the user is still here. Whichever screen is shown when
     // the run ends clears its selection as the busy state ends.
-    tools_.uninstall(plan, mode, [tools = &tools_, name = plan.app.name](const CleanupReport& report) {
+    tools_.uninstall(plan, mode, [tools = &tools_, app = plan.app, mode](const CleanupReport& report) {
         tools->loadApps();
-        const UninstallPresentation::Banner banner = UninstallPresentation::banner(name, report);
+        const UninstallPresentation::Banner banner = UninstallPresentation::banner(app, mode, report);
         tools->raiseBanner(banner.title, banner.message, banner.isError);
     });
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <limits>
 
 namespace harborlite::UninstallPresentation {
@@ -22,6 +23,24 @@ qint64 saturatingAdd(qint64 a, qint64 b)
         return std::numeric_limits<qint64>::min();
     }
     return a + b;
+}
+
+// A reason as a sentence of the banner's message.
+QString sentence(const QString& reason)
+{
+    const QString text = reason.trimmed();
+    if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!'))
+        || text.endsWith(QLatin1Char('?')) || text.endsWith(QChar(0x2026))) {
+        return text;
+    }
+    return text + QLatin1Char('.');
+}
+
+// Why an item was skipped, naming the item when the reason does not.
+QString namedReason(const CleanupReport::Failure& failure)
+{
+    const QString quoted = QChar(0x201C) + FS::lastPathComponent(failure.url) + QChar(0x201D);
+    return failure.reason.contains(quoted) ? failure.reason : quoted + QStringLiteral(": ") + failure.reason;
 }
 
 qint64 selectedTotal(const QList<ScanItem>& items)
@@ -129,25 +148,67 @@ std::optional<QString> receiptLine(qsizetype receipts)
     return QCoreApplication::translate("UninstallPane", line).arg(ReviewText::count(receipts));
 }
 
-Banner banner(const QString& appName, const CleanupReport& report)
+Banner banner(const InstalledApp& app, RemovalMode mode, const CleanupReport& report)
 {
-    const qsizetype failures = report.failures.size();
+    const auto isApp = [&](const CleanupReport::Failure& failure) { return failure.url == app.url; };
+    const auto appFailure = std::find_if(report.failures.begin(), report.failures.end(), isApp);
+    const bool appStayed = appFailure != report.failures.end();
+    const bool partly = report.partlyRemovedPermanentlyAsAdministrator.contains(app.url);
+    const bool shredding = mode == RemovalMode::shred;
+    QList<CleanupReport::Failure> refused;
+    QList<CleanupReport::Failure> skipped;
+    for (const CleanupReport::Failure& failure : report.failures) {
+        if (failure.refused) {
+            refused << failure;
+        } else if (!isApp(failure)) {
+            skipped << failure;
+        }
+    }
+
     Banner made;
-    made.title = failures == 0 ? QCoreApplication::translate("UninstallPane", "%1 removed").arg(appName)
-                               : QCoreApplication::translate("UninstallPane", "Removed with skips");
-    made.message = QCoreApplication::translate("UninstallPane", "%1 reclaimed from %2 item(s).")
-                       .arg(Format::byteText(report.reclaimed), ReviewText::count(report.removed));
-    if (failures > 0) {
-        made.message += QLatin1Char(' ')
-            + QCoreApplication::translate("UninstallPane", "%1 item(s) were protected.")
-                  .arg(ReviewText::count(failures));
+    QStringList sentences;
+    if (!appStayed) {
+        made.title = report.failures.isEmpty()
+            ? QCoreApplication::translate("UninstallPane", "%1 removed").arg(app.name)
+            : QCoreApplication::translate("UninstallPane", "Removed with skips");
+    } else if (partly) {
+        made.title = QCoreApplication::translate("UninstallPane", "%1 partly removed").arg(app.name);
+    } else {
+        made.title = QCoreApplication::translate("UninstallPane", "Could not remove %1").arg(app.name);
+        sentences << sentence(appFailure->reason);
+    }
+    if (report.removed > 0 || report.failures.isEmpty()) {
+        sentences << QCoreApplication::translate("UninstallPane", "%1 reclaimed from %2 item(s).")
+                         .arg(Format::byteText(report.reclaimed), ReviewText::count(report.removed));
+    } else if (report.reclaimed > 0) {
+        sentences
+            << QCoreApplication::translate("UninstallPane", "%1 reclaimed.").arg(Format::byteText(report.reclaimed));
+    }
+    if (partly) {
+        const char* const text = shredding
+            ? "%1 was partly removed permanently as administrator, without shredding; the rest stayed: %2"
+            : "%1 was partly removed permanently as administrator; the rest stayed: %2";
+        sentences << QCoreApplication::translate("UninstallPane", text).arg(app.name, sentence(appFailure->reason));
+    }
+    if (!refused.isEmpty()) {
+        sentences << QCoreApplication::translate("UninstallPane", "%1 item(s) were protected.")
+                         .arg(ReviewText::count(refused.size()));
+    }
+    if (!skipped.isEmpty()) {
+        sentences << sentence(namedReason(skipped.first()));
+    }
+    if (skipped.size() > 1) {
+        sentences << QCoreApplication::translate("UninstallPane", "%1 more item(s) were skipped.")
+                         .arg(ReviewText::count(skipped.size() - 1));
     }
     // Whatever the mode asked for, the administrator's command deleted it.
-    if (!report.removedPermanentlyAsAdministrator.isEmpty()) {
-        made.message += QLatin1Char(' ')
-            + QCoreApplication::translate("UninstallPane", "%1 was removed permanently as administrator.").arg(appName);
+    if (report.removedPermanentlyAsAdministrator.contains(app.url)) {
+        const char* const text = shredding ? "%1 was removed permanently as administrator, without shredding."
+                                           : "%1 was removed permanently as administrator.";
+        sentences << QCoreApplication::translate("UninstallPane", text).arg(app.name);
     }
-    made.isError = failures > 0;
+    made.message = sentences.join(QLatin1Char(' '));
+    made.isError = !report.failures.isEmpty();
     return made;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/models/CleanupReport.h"
 #include "engine/models/InstalledApp.h"
+#include "engine/models/RemovalMode.h"
 #include "engine/models/UninstallPlan.h"
 #include "shared/PaletteRole.h"
 
@@ -68,10 +69,17 @@ struct Banner {
     bool operator==(const Banner&) const = default;
 };
 
-// "<name> removed" or "Removed with skips", "<bytes> reclaimed from <n> item(s).",
-// with failures " <k> item(s) were protected." and, when an administrator's
-// command removed the application, " <name> was removed permanently as
-// administrator.".
-Banner banner(const QString& appName, const CleanupReport& report);
+// What an uninstall of the application in the mode did, in the report's
+// words. The title says how the application itself fared: "<name> removed",
+// "Removed with skips" when it went and something else stayed, "Could not
+// remove <name>" when it stayed whole, "<name> partly removed" when an
+// administrator's command took part of it. The message gives, in order: why
+// the application stayed, "<bytes> reclaimed from <n> item(s).", what the
+// administrator's command took in part and why the rest stayed, "<k> item(s)
+// were protected." for what the safety guard refused, why the first other
+// item was skipped (and how many more were), and that the administrator's
+// command deleted the application for good (in shred mode, without
+// shredding). An error whenever anything failed.
+Banner banner(const InstalledApp& app, RemovalMode mode, const CleanupReport& report);
 
 } // namespace harborlite::UninstallPresentation
