@@ -292,7 +292,7 @@ TEST_F(LinuxUninstallTest, AFlatpakThatCannotBeRemovedKeepsItsData)
     const CleanupReport noTool = uninstaller().uninstall(plan, Remover::Mode::permanent);
     ASSERT_EQ(noTool.failures.size(), 1);
     EXPECT_EQ(noTool.failures.first().reason,
-              QStringLiteral("This version of macOS does not include ") + missing + QStringLiteral("."));
+              QStringLiteral("The flatpak command is not installed (") + missing + QStringLiteral(")."));
     EXPECT_TRUE(FS::exists(data));
     EXPECT_TRUE(FS::exists(plan.app.url));
 

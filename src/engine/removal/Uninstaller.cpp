@@ -189,7 +189,10 @@ CleanupReport Uninstaller::uninstallFlatpak(const UninstallPlan& plan, Remover::
         return fail(QCoreApplication::translate("Uninstaller", "Not a Flatpak application id: %1").arg(id));
     }
     if (!platform::isExecutableFile(tools_.flatpak)) {
-        return fail(ShellRunner::RunError::toolMissing(tools_.flatpak).errorDescription());
+        // The command runner's missing-tool text names macOS, which would be
+        // untrue of a tool only Linux has.
+        return fail(QCoreApplication::translate("Uninstaller", "The flatpak command is not installed (%1).")
+                        .arg(tools_.flatpak));
     }
     const qint64 size = FS::size(plan.app.url);
     const QStringList arguments = {QStringLiteral("uninstall"), QStringLiteral("--noninteractive"),
