@@ -2,11 +2,16 @@
 #include "model/ScanSession.h"
 
 #include "WholeWindow.h"
+#include "ui/components/ConfirmDialog.h"
 #include "ui/components/GlassCompatButton.h"
+#include "ui/components/SheetOverlay.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -120,4 +125,98 @@ TEST(FocusRing, OnlyTheKeyboardsFocusShowsItAndTheWindowKeepsIt)
     second->setEnabled(false);
     ASSERT_TRUE(first->hasFocus());
     EXPECT_FALSE(ring(first)->isShown());
+}
+
+namespace {
+
+// Motion reduced while it lives, so a press shows no easing in a picture.
+struct ReducedMotion {
+    ReducedMotion() { Motion::setReduceMotion(true); }
+    ~ReducedMotion() { Motion::setReduceMotion(std::nullopt); }
+    ReducedMotion(const ReducedMotion&) = delete;
+    ReducedMotion& operator=(const ReducedMotion&) = delete;
+};
+
+struct SheetClosing {
+    const char* name;
+    // Closes the open confirmation.
+    std::function<void(ConfirmDialog&)> close;
+    bool ringAfter;
+};
+
+} // namespace
+
+// The control that raised a sheet gets the focus back when it closes: with its
+// ring when the keyboard closed the sheet (Escape, Space on one of its
+// buttons), whether a key or a click opened it; without when a click did.
+TEST(FocusRing, ASheetTheKeyboardClosedGivesTheFocusBackWithItsRing)
+{
+    const ReducedMotion reduced;
+    const QList<SheetClosing> cases = {
+        {"Escape", [](ConfirmDialog&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, true},
+        {"Space on Cancel",
+         [](ConfirmDialog& sheet) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), sheet.cancelButton());
+             QTest::keyClick(sheet.cancelButton(), Qt::Key_Space);
+         },
+         true},
+        {"Space on the destructive button",
+         [](ConfirmDialog& sheet) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), sheet.destructiveButton());
+             QTest::keyClick(sheet.destructiveButton(), Qt::Key_Space);
+         },
+         true},
+        {"a click on Cancel", [](ConfirmDialog& sheet) { QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton); },
+         false},
+        {"Tab, then a click on Cancel",
+         [](ConfirmDialog& sheet) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
+         },
+         false},
+    };
+    for (const bool openedByKeyboard : {true, false}) {
+        for (const SheetClosing& closing : cases) {
+            SCOPED_TRACE(std::string(closing.name) + (openedByKeyboard ? ", opened by Space" : ", opened by a click"));
+            QWidget window;
+            window.resize(600, 400);
+            auto* before = new GlassCompatButton(QStringLiteral("Before"), false, Palette::accent(), &window);
+            auto* raiser = new GlassCompatButton(QStringLiteral("Clean"), true, Palette::accent(), &window);
+            raiser->move(0, 40);
+            QPointer<ConfirmDialog> sheet;
+            QObject::connect(raiser, &QAbstractButton::clicked, &window, [&] {
+                sheet = new ConfirmDialog(QStringLiteral("Remove?"), QStringLiteral("It cannot be undone."),
+                                          QStringLiteral("Remove"), QStringLiteral("Cancel"), &window);
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                SheetOverlay::present(sheet, &window);
+            });
+            window.show();
+            QApplication::setActiveWindow(&window);
+            test::waitFor([&] { return window.isActiveWindow(); });
+            const FocusRing* ring = raiser->findChild<FocusRing*>();
+            ASSERT_NE(ring, nullptr);
+
+            if (openedByKeyboard) {
+                before->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(before, Qt::Key_Tab);
+                ASSERT_TRUE(ring->isShown());
+                QTest::keyClick(raiser, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(raiser, Qt::LeftButton);
+            }
+            ASSERT_FALSE(sheet.isNull());
+            closing.close(*sheet);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(sheet.isNull());
+
+            EXPECT_EQ(QApplication::focusWidget(), raiser);
+            EXPECT_EQ(ring->isShown(), closing.ringAfter);
+            const QImage after = raiser->grab().toImage();
+            raiser->clearFocus();
+            EXPECT_EQ(after != raiser->grab().toImage(), closing.ringAfter);
+        }
+    }
 }
