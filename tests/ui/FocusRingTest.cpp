@@ -5,8 +5,10 @@
 #include "ui/components/ConfirmDialog.h"
 #include "ui/components/GlassCompatButton.h"
 #include "ui/components/SheetOverlay.h"
+#include "ui/theme/Contrast.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QPointer>
 #include <QTest>
@@ -217,6 +219,61 @@ TEST(FocusRing, ASheetTheKeyboardClosedGivesTheFocusBackWithItsRing)
             const QImage after = raiser->grab().toImage();
             raiser->clearFocus();
             EXPECT_EQ(after != raiser->grab().toImage(), closing.ringAfter);
+        }
+    }
+}
+
+// The ring around a prominent button, as drawn at ratio 1 and 2, resting and
+// under the pointer, in both appearances: its outer line reads at least 3:1
+// against the window's canvas, its inner line at least 3:1 against the
+// button's fill, whatever the tint.
+TEST(FocusRing, AroundAProminentButtonItReadsAgainstTheButtonAndTheWindow)
+{
+    const ReducedMotion reduced;
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        for (const auto& [tintName, tint] :
+             {std::pair{"accent", &Palette::accent()}, std::pair{"danger", &Palette::danger()},
+              std::pair{"warning", &Palette::warning()}, std::pair{"info", &Palette::info()}}) {
+            for (const bool hovered : {false, true}) {
+                QWidget window;
+                Palette::setOwnAppearance(&window, appearance);
+                auto* before = new GlassCompatButton(QStringLiteral("Before"), false, Palette::accent(), &window);
+                auto* button = new GlassCompatButton(QStringLiteral("Find Reclaimable Space"), true, *tint, &window);
+                button->move(0, 40);
+                window.show();
+                QApplication::setActiveWindow(&window);
+                test::waitFor([&] { return window.isActiveWindow(); });
+                before->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(before, Qt::Key_Tab);
+                ASSERT_TRUE(button->findChild<FocusRing*>()->isShown());
+                if (hovered) {
+                    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                    QCoreApplication::sendEvent(button, &enter);
+                    ASSERT_TRUE(button->isHovering());
+                }
+                const QColor canvas = Palette::canvas().resolve(appearance);
+                for (const int ratio : {1, 2}) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2%3, ratio %4")
+                                     .arg(appearance == Appearance::dark ? u"dark" : u"light", QLatin1String(tintName),
+                                          hovered ? u", hovered" : u"")
+                                     .arg(ratio)
+                                     .toStdString());
+                    QImage image(button->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(canvas);
+                    button->render(&image);
+                    // Down the middle of the capsule's top edge: the ring's
+                    // outer line, its inner line, then the fill below the
+                    // capsule's own edge.
+                    const int x = image.width() / 2;
+                    const QColor outer = image.pixelColor(x, 0);
+                    const QColor inner = image.pixelColor(x, ratio * int(FocusRing::kWidth));
+                    const QColor fill = image.pixelColor(x, ratio * int(FocusRing::kMargin + 3));
+                    EXPECT_GE(Contrast::ratio(outer, canvas), 3.0) << outer.name().toStdString();
+                    EXPECT_GE(Contrast::ratio(inner, fill), 3.0)
+                        << inner.name().toStdString() << " on " << fill.name().toStdString();
+                }
+            }
         }
     }
 }
