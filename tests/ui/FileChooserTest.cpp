@@ -83,8 +83,9 @@ struct ChooserCase {
 } // namespace
 
 // Return on a folder, typed or selected, opens it, a linked one too, wherever
-// the focus is; the chooser's button adds it. Return on a file chooses it.
-TEST(FileChooser, ReturnOpensAFolderAndTheButtonAddsIt)
+// the focus is; the chooser's button, which reads "Add" whatever is selected
+// (Qt names it "Open" while a folder is), adds it. Return on a file chooses it.
+TEST(FileChooser, ReturnOpensAFolderAndTheButtonReadsAddAndAddsIt)
 {
     test::FixtureTree tree;
     const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
@@ -125,8 +126,12 @@ TEST(FileChooser, ReturnOpensAFolderAndTheButtonAddsIt)
         ASSERT_NE(field, nullptr);
         ASSERT_NE(list, nullptr);
         ASSERT_NE(buttons, nullptr);
+        QPushButton* add = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(add, nullptr);
+        const auto reads = [&] { return add->text().remove(QLatin1Char('&')).toStdString(); };
         QAbstractItemModel* entries = list->model();
         test::waitFor([&] { return entries->rowCount(list->rootIndex()) == 3; });
+        EXPECT_EQ(reads(), "Add");
         if (row.typed) {
             field->setFocus(Qt::OtherFocusReason);
             QTest::keyClicks(field, *row.typed);
@@ -136,14 +141,13 @@ TEST(FileChooser, ReturnOpensAFolderAndTheButtonAddsIt)
             ASSERT_EQ(found.size(), 1);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
         }
+        EXPECT_EQ(reads(), "Add");
         if (row.returnIn != nullptr) {
             auto* focused = chooser->findChild<QWidget*>(QString::fromLatin1(row.returnIn));
             ASSERT_NE(focused, nullptr);
             focused->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(focused, Qt::Key_Return);
         } else {
-            QPushButton* add = buttons->button(QDialogButtonBox::Open);
-            ASSERT_NE(add, nullptr);
             ASSERT_TRUE(add->isEnabled());
             QTest::mouseClick(add, Qt::LeftButton);
         }
@@ -155,6 +159,7 @@ TEST(FileChooser, ReturnOpensAFolderAndTheButtonAddsIt)
                 EXPECT_TRUE(chooser->isVisible());
                 EXPECT_EQ(chooser->directory().absolutePath(), tree.path(*row.entered));
                 EXPECT_EQ(field->text(), QString());
+                EXPECT_EQ(reads(), "Add");
                 // No completions of the folder left behind stay open over it.
                 QCoreApplication::processEvents();
                 ASSERT_NE(field->completer(), nullptr);

@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QScrollArea>
@@ -445,6 +446,47 @@ TEST_F(ResultsListSelection, KeyboardMovesTogglesAndExpands)
     key(*list, Qt::Key_End);
     key(*list, Qt::Key_Down);
     EXPECT_EQ(list->currentIndex(), group(3));
+}
+
+// The row the arrows made current is marked whole while the list has the
+// focus, not only at its box: an item row, an expanded group's header and a
+// collapsed one each change across their whole width, the half away from the
+// box included, and look as before once the focus goes.
+TEST_F(ResultsListSelection, TheCurrentRowIsMarkedWhole)
+{
+    struct Case {
+        const char* name;
+        QList<Qt::Key> keys;
+    };
+    QApplication::setActiveWindow(list->window());
+    test::waitFor([&] { return list->window()->isActiveWindow(); });
+    const auto farHalf = [&](const QImage& shot, const QRect& row) {
+        const QRect half(row.center().x(), row.top(), row.right() - row.center().x(), row.height());
+        return shot.copy(QRect(half.topLeft() * shot.devicePixelRatio(), half.size() * shot.devicePixelRatio()));
+    };
+    for (const Case& c :
+         {Case{"an item row", {Qt::Key_Home, Qt::Key_Down}}, Case{"an expanded group's header", {Qt::Key_Home}},
+          Case{"a collapsed group's header", {Qt::Key_End}}}) {
+        SCOPED_TRACE(c.name);
+        list->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key pressed : c.keys) {
+            key(*list, pressed);
+        }
+        ASSERT_TRUE(list->hasFocus());
+        const QModelIndex current = list->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        const QRect row = list->visualRect(current);
+        const QImage marked = list->viewport()->grab().toImage();
+        list->clearFocus();
+        settle(*list);
+        const QImage plain = list->viewport()->grab().toImage();
+        EXPECT_GT(test::differenceOf(farHalf(marked, row), farHalf(plain, row)).pixelsOverRounding, 0);
+        list->setFocus(Qt::TabFocusReason);
+        settle(*list);
+        EXPECT_EQ(list->viewport()->grab().toImage(), marked);
+        list->clearFocus();
+        settle(*list);
+    }
 }
 
 // What a screen reader reads of the rows: each by its title, the group and

@@ -1,4 +1,5 @@
 #include "ReviewModelFixture.h"
+#include "WholeWindow.h"
 
 #include "shared/Formatting.h"
 #include "ui/cleaning/RemovalModePicker.h"
@@ -96,7 +97,31 @@ TEST(RemovalModePicker, TitlesComeFromOneTableInModeOrder)
         EXPECT_EQ(picker.itemText(i), titles[i]);
         EXPECT_EQ(RemovalModePicker::title(Remover::allModes[static_cast<std::size_t>(i)]), titles[i]);
     }
-    EXPECT_EQ(picker.width(), 158);
+    EXPECT_GE(picker.sizeHint().width(), RemovalModePicker::kLeastWidth);
+}
+
+// On Cleanup and on Duplicates & Backups, in the smallest window and a large
+// one, every mode's title shows whole at the app's font.
+TEST(RemovalModePicker, EveryTitleShowsWholeOnBothScreensAtAnyWindowWidth)
+{
+    test::WholeWindow window;
+    RootView& root = *window.root;
+    for (const QSize size : {root.minimumSize(), QSize(1800, 1000)}) {
+        root.resize(size);
+        for (const Route route : {Route::cleanup, Route::reclaim}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 wide").arg(rawValue(route)).arg(root.width()).toStdString());
+            window.fixture.model->setRoute(route);
+            test::WindowFixture::settle();
+            auto* picker = root.findChild<RemovalModePicker*>(QStringLiteral("removalModePicker"));
+            ASSERT_NE(picker, nullptr);
+            ASSERT_TRUE(picker->isVisible());
+            for (int index = 0; index < picker->count(); ++index) {
+                picker->setCurrentIndex(index);
+                EXPECT_EQ(picker->shownText(), picker->itemText(index));
+            }
+            picker->setCurrentIndex(0);
+        }
+    }
 }
 
 TEST(RemovalModePicker, FollowsTheModelBothWays)

@@ -26,7 +26,6 @@ RemovalModePicker::RemovalModePicker(ScanSession& scans, QWidget* parent)
     , scans_(scans)
 {
     setObjectName(QStringLiteral("removalModePicker"));
-    setFixedWidth(kWidth);
     QStringList titles;
     for (const RemovalMode mode : allRemovalModes) {
         titles.append(title(mode));
@@ -44,6 +43,12 @@ RemovalModePicker::RemovalModePicker(ScanSession& scans, QWidget* parent)
 RemovalMode RemovalModePicker::mode() const
 {
     return allRemovalModes[static_cast<std::size_t>(std::max(0, currentIndex()))];
+}
+
+QSize RemovalModePicker::sizeHint() const
+{
+    const QSize fitting = PopUpPicker::sizeHint();
+    return {std::max(kLeastWidth, fitting.width()), fitting.height()};
 }
 
 void RemovalModePicker::showModelMode()

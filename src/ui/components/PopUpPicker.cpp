@@ -206,17 +206,30 @@ void PopUpPicker::paintEvent(QPaintEvent*)
         SurfaceCache::fill(painter, capsule, capsule.height() / 2,
                            Shapes::faded(Palette::hoverFill().resolve(appearance), shown.fillOpacity));
     }
-    const qreal leading = kind_ == Kind::glass ? kLeadingPadding : kBorderlessPadding;
-    const qreal trailing = kind_ == Kind::glass ? kTrailingPadding : kBorderlessPadding;
-    const qreal chevronX = capsule.right() - trailing - kChevronWidth / 2;
-    paintChevrons(painter, QPointF(chevronX, capsule.center().y()), Palette::inkSecondary().resolve(appearance));
-    const QRectF textRect(capsule.left() + leading, capsule.top(),
-                          std::max<qreal>(0, chevronX - kChevronWidth / 2 - kChevronGap - capsule.left() - leading),
-                          capsule.height());
+    paintChevrons(painter, QPointF(chevronX(), capsule.center().y()), Palette::inkSecondary().resolve(appearance));
     painter.setFont(font());
     painter.setPen(Palette::ink().resolve(appearance));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font()).elidedText(currentText(), Qt::ElideRight, textRect.width()));
+    painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+qreal PopUpPicker::chevronX() const
+{
+    const qreal trailing = kind_ == Kind::glass ? kTrailingPadding : kBorderlessPadding;
+    return capsuleRect().right() - trailing - kChevronWidth / 2;
+}
+
+QRectF PopUpPicker::textRect() const
+{
+    const QRectF capsule = capsuleRect();
+    const qreal leading = kind_ == Kind::glass ? kLeadingPadding : kBorderlessPadding;
+    return {capsule.left() + leading, capsule.top(),
+            std::max<qreal>(0, chevronX() - kChevronWidth / 2 - kChevronGap - capsule.left() - leading),
+            capsule.height()};
+}
+
+QString PopUpPicker::shownText() const
+{
+    return QFontMetricsF(font()).elidedText(currentText(), Qt::ElideRight, textRect().width());
 }
 
 void PopUpPicker::mousePressEvent(QMouseEvent* event)

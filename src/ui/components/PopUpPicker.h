@@ -59,6 +59,9 @@ public:
     // -1 while there are no entries.
     int currentIndex() const { return current_; }
     QString currentText() const { return itemText(current_); }
+    // The chosen entry's title as drawn: cut at its end when the picker is
+    // narrower than its size hint.
+    QString shownText() const;
     // Emits currentIndexChanged when the index changes; out-of-range indexes
     // are ignored.
     void setCurrentIndex(int index);
@@ -90,6 +93,8 @@ protected:
 
 private:
     QRectF capsuleRect() const;
+    qreal chevronX() const;
+    QRectF textRect() const;
     void choose(int index);
 
     Kind kind_;

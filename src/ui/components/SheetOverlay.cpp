@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <optional>
+
 namespace harborlite {
 
 namespace {
@@ -33,6 +35,21 @@ bool isInput(QEvent::Type type)
         return true;
     default:
         return false;
+    }
+}
+
+// The presses that tell the keyboard from the pointer.
+std::optional<bool> pressedByKeyboard(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        return false;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -111,6 +128,9 @@ void SheetOverlay::place()
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (const std::optional<bool> byKeyboard = pressedByKeyboard(type); byKeyboard && isInSheet(watched)) {
+        lastPressByKeyboard_ = *byKeyboard;
+    }
     if (watched == window_ && type == QEvent::Resize) {
         place();
     } else if (dialog_ && watched == dialog_) {
@@ -178,6 +198,15 @@ bool SheetOverlay::isFrontSheet() const
     return false;
 }
 
+bool SheetOverlay::isInSheet(const QObject* object) const
+{
+    if (!dialog_ || !object->isWidgetType()) {
+        return false;
+    }
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget == dialog_ || dialog_->isAncestorOf(widget);
+}
+
 bool SheetOverlay::isBehind(const QObject* object) const
 {
     if (!object->isWidgetType()) {
@@ -199,9 +228,11 @@ void SheetOverlay::closed()
     QCoreApplication::instance()->removeEventFilter(this);
     dialog_->setProperty(kOverlayProperty, QVariant());
     // Given back before the veil goes, so Qt passes the sheet's focus on to
-    // nothing else.
+    // nothing else. A sheet the keyboard closed (Escape, Return, Space on one
+    // of its buttons) gives it back as a key would, so the control shows
+    // that it has it again.
     if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) {
-        focusBefore_->setFocus(Qt::OtherFocusReason);
+        focusBefore_->setFocus(lastPressByKeyboard_ ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
     }
     hide();
     deleteLater();

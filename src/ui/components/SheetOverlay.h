@@ -17,7 +17,8 @@ namespace harborlite {
 // Tab goes round the sheet's own controls, from its last to its first. The
 // dialog keeps its own keys (Escape cancels, Return is its default). The
 // overlay follows the window's size and goes when the dialog closes, giving
-// the focus back to where it was; the dialog stays its creator's to delete.
+// the focus back to where it was, with its ring when the keyboard closed the
+// sheet; the dialog stays its creator's to delete.
 class SheetOverlay : public QWidget {
     Q_OBJECT
 
@@ -47,6 +48,8 @@ private:
     void place();
     // Whether this is the open sheet the window shows in front of any other.
     bool isFrontSheet() const;
+    // Whether `object` is the sheet's dialog or one of its controls.
+    bool isInSheet(const QObject* object) const;
     // Whether `object` is a part of the window that lies behind this sheet.
     bool isBehind(const QObject* object) const;
     // The sheet's controls Tab reaches, in the window's focus order.
@@ -62,6 +65,8 @@ private:
     QWidget* window_;
     // What had the focus before the sheet came; it gets it back.
     QPointer<QWidget> focusBefore_;
+    // Whether the sheet's last press was a key's rather than the pointer's.
+    bool lastPressByKeyboard_ = false;
     // The sheet's own shadow on the veil, so it stands off the dimmed window.
     SoftShadow shadow_{22, 0.25};
 };

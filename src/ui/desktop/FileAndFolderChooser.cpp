@@ -2,9 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 
 namespace harborlite {
 
@@ -22,6 +25,27 @@ FileAndFolderChooser::FileAndFolderChooser(QWidget* parent)
             accept();
         }
     });
+    // "Open" goes into a folder here; the button adds what is chosen. Qt
+    // names it "Open" again, whatever its label, each time it finds a folder
+    // chosen, after the name or the selection changed: named again after it.
+    setLabelText(QFileDialog::Accept, addTitle());
+    const auto nameTheButton = [this] {
+        if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+            if (QPushButton* add = buttons->button(QDialogButtonBox::Open)) {
+                add->setText(addTitle());
+            }
+        }
+    };
+    connect(nameField_, &QLineEdit::textChanged, this, nameTheButton);
+    if (auto* list = findChild<QListView*>(QStringLiteral("listView"))) {
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, nameTheButton);
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, nameTheButton);
+    }
+}
+
+QString FileAndFolderChooser::addTitle()
+{
+    return tr("&Add");
 }
 
 FileAndFolderChooser* FileAndFolderChooser::open(QWidget* parent, const QString& start,

@@ -11,8 +11,8 @@ namespace harborlite {
 // The file chooser for files and folders together, several at once (Qt's own
 // dialog picks one or the other, and no desktop's own dialog on Linux, the
 // portal's included, offers both at once). Return on one folder, typed or
-// selected, opens it, as a double click does; the chooser's button takes the
-// selection as it is, folders included.
+// selected, opens it, as a double click does; the chooser's button, "Add",
+// takes the selection as it is, folders included.
 class FileAndFolderChooser : public QFileDialog {
     Q_OBJECT
 
@@ -33,6 +33,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The button's title: what it does with the selection.
+    static QString addTitle();
     // Shows the one folder typed or selected, a linked one too; false when
     // what is chosen is not one folder.
     bool enterChosenFolder();

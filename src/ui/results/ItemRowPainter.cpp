@@ -3,6 +3,7 @@
 #include "paint/Shapes.h"
 #include "shared/Formatting.h"
 #include "ui/results/RowPainting.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/TypeStyle.h"
 
@@ -153,9 +154,13 @@ void paint(QPainter& painter, const QRect& rect, const Prepared& prepared, const
         painter.fillPath(Shapes::roundedRect(rect, kCornerRadius),
                          Shapes::faded(Palette::mint().resolve(appearance), kHoverOpacity));
     }
+    // The whole row shows that Space and the arrows act on it.
+    if (focused) {
+        FocusRing::paintWithin(painter, rect, kCornerRadius, appearance);
+    }
     RowPainting::paintBox(painter, parts.box.translated(at),
                           item.isSelected ? ScanGroup::SelectionState::all : ScanGroup::SelectionState::none,
-                          appearance, focused);
+                          appearance);
     icon.paint(&painter, parts.icon.translated(at));
 
     painter.setPen(Palette::ink().resolve(appearance));

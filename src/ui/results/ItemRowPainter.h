@@ -15,7 +15,8 @@ class QPainter;
 // rows and the ItemRow widget: box, 16-pixel icon, name over origin (both cut
 // in the middle), the review triangle, the detail, the size (at least 66 wide,
 // right-aligned) and the reveal symbol, padded 9 across and 5 down, on mint at
-// 0.4 while the pointer is over the row.
+// 0.4 while the pointer is over the row, inside the focus ring's inner look
+// while it is the current row of a list that has the focus.
 namespace harborlite::ItemRowPainter {
 
 inline constexpr int kHorizontalPadding = 9;

@@ -6,6 +6,7 @@
 #include "ui/results/ItemRowPainter.h"
 #include "ui/results/ResultsList.h"
 #include "ui/results/RowPainting.h"
+#include "ui/theme/FocusRing.h"
 #include "ui/theme/GlassSurface.h"
 #include "ui/theme/LayerStack.h"
 #include "ui/theme/ShapedText.h"
@@ -49,6 +50,9 @@ constexpr qreal kShadowOpacity = 0.08;
 constexpr int kShadowLeastRows = 128;
 // Small targets take a few pixels more than they draw.
 constexpr int kTargetSlack = 3;
+// How far the current group header's mark stands off its parts: as far as the
+// gap above an expanded group's items, which its row keeps below it.
+constexpr int kCurrentMarkOutset = ResultsModel::kBlockTop;
 
 QFont groupTitleFont()
 {
@@ -219,7 +223,14 @@ void ResultsListPainter::paintGroup(QPainter& painter, const QRect& area, const 
     const QPoint at = area.topLeft();
     const auto placed = [&](const QRect& part) { return part.translated(at); };
     const GroupParts& parts = prepared->parts;
-    RowPainting::paintBox(painter, placed(parts.box), header.state, appearance, focused);
+    // The whole header shows that Space and Return act on it: the mark
+    // stands off its parts, inside the group's card and the header's row.
+    if (focused) {
+        const QRect mark =
+            area.marginsAdded(QMargins(kCurrentMarkOutset, kCurrentMarkOutset, kCurrentMarkOutset, kCurrentMarkOutset));
+        FocusRing::paintWithin(painter, mark, ResultsModel::kGroupRadius - kCurrentMarkOutset, appearance);
+    }
+    RowPainting::paintBox(painter, placed(parts.box), header.state, appearance);
     const QRect symbolPart = placed(parts.symbol);
     const QRectF symbol(symbolPart.center().x() + 1 - kGroupSymbolSide / 2,
                         symbolPart.center().y() + 1 - kGroupSymbolSide / 2, kGroupSymbolSide, kGroupSymbolSide);
@@ -290,13 +301,9 @@ QRect ResultsListPainter::content(const ResultsModel::Row& row, const QRect& rec
         break;
     case Kind::groupHeader:
     case Kind::sectionText:
-    case Kind::showMore: {
-        const int bottomSpace = (row.lastInSection ? ResultsModel::kCardPadding : 0)
-            + (row.lastInGroup ? ResultsModel::kGroupPadding : 0)
-            + (row.kind == Kind::sectionText && row.padded ? ResultsModel::kTextPadding : 0);
-        height = rect.bottom() + 1 - bottomSpace - top;
+    case Kind::showMore:
+        height = rect.bottom() + 1 - ResultsModel::contentBottom(row) - top;
         break;
-    }
     }
     return QRect(rect.left() + left, top, right - left, height);
 }

@@ -237,11 +237,19 @@ int ResultsModel::contentTop(const Row& row)
     case Kind::groupHeader:
         return kStackSpacing + kGroupPadding;
     case Kind::item:
-        return row.firstInBlock ? kBlockTop : kItemSpacing;
+        // The gap above the first item is its header's.
+        return row.firstInBlock ? 0 : kItemSpacing;
     case Kind::showMore:
         return kShowMoreTop;
     }
     return 0;
+}
+
+int ResultsModel::contentBottom(const Row& row)
+{
+    const int block = row.kind == Kind::groupHeader && !row.lastInGroup ? kBlockTop : 0;
+    const int text = row.kind == Kind::sectionText && row.padded ? kTextPadding : 0;
+    return (row.lastInSection ? kCardPadding : 0) + (row.lastInGroup ? kGroupPadding : 0) + block + text;
 }
 
 std::pair<int, int> ResultsModel::contentSpan(Kind kind, int width)
@@ -262,12 +270,11 @@ std::pair<int, int> ResultsModel::contentSpan(Kind kind, int width)
 int ResultsModel::rowHeight(int index, int width, int headerHeight) const
 {
     const Row& shown = row(index);
-    const int cardEnd = shown.lastInSection ? kCardPadding : 0;
-    const int groupEnd = shown.lastInGroup ? kGroupPadding : 0;
     const int top = contentTop(shown);
+    const int bottom = contentBottom(shown);
     switch (shown.kind) {
     case Kind::sectionHeader:
-        return top + headerHeight + cardEnd;
+        return top + headerHeight + bottom;
     case Kind::sectionText: {
         const auto [left, right] = contentSpan(shown.kind, width);
         const int textHeight = shown.padded
@@ -275,19 +282,19 @@ int ResultsModel::rowHeight(int index, int width, int headerHeight) const
             : QFontMetrics(sectionTextFont())
                   .boundingRect(QRect(0, 0, std::max(1, right - left), 1 << 20), Qt::TextWordWrap, text(shown))
                   .height();
-        return top + textHeight + (shown.padded ? kTextPadding : 0) + cardEnd;
+        return top + textHeight + bottom;
     }
     case Kind::groupHeader: {
         const int texts = titleHeight(shown.key) + 1 + heights_.subtitleLine;
-        return top + std::max(heights_.groupHeader, texts) + groupEnd + cardEnd;
+        return top + std::max(heights_.groupHeader, texts) + bottom;
     }
     case Kind::item: {
         const ScanItem* shownItem = item(shown);
         const bool hasOrigin = shownItem && shownItem->origin.has_value();
-        return top + (hasOrigin ? heights_.itemWithOrigin : heights_.plainItem) + groupEnd + cardEnd;
+        return top + (hasOrigin ? heights_.itemWithOrigin : heights_.plainItem) + bottom;
     }
     case Kind::showMore:
-        return top + heights_.showMore + groupEnd + cardEnd;
+        return top + heights_.showMore + bottom;
     }
     return 0;
 }

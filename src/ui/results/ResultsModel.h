@@ -113,6 +113,11 @@ public:
     static std::pair<int, int> contentSpan(Kind kind, int width);
     // How far below the row's top its content starts.
     static int contentTop(const Row& row);
+    // How much room the row keeps below its content: the card's and the
+    // group's padding where they end with it, a padded text's, and under an
+    // expanded group's header the gap above its items, so the header's
+    // current-row mark has room around it inside its own row.
+    static int contentBottom(const Row& row);
 
     // The height of a group's title as measured at the current width; one
     // line until measured. Measured heights go when the width changes.

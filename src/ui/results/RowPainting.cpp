@@ -36,26 +36,19 @@ TriStateToggle::State toggleState(ScanGroup::SelectionState state)
     return TriStateToggle::State::none;
 }
 
-void paintBox(QPainter& painter, const QRectF& square, ScanGroup::SelectionState state, Appearance appearance,
-              bool focused)
+void paintBox(QPainter& painter, const QRectF& square, ScanGroup::SelectionState state, Appearance appearance)
 {
     const TriStateToggle::Look chosen = TriStateToggle::look(toggleState(state));
     const QColor fill = Palette::color(chosen.fill).resolve(appearance);
     const QColor edge = TriStateToggle::edgeColor(toggleState(state), appearance);
-    // The ring's colour: the key tells the appearances apart.
-    const QColor focus = focused ? Palette::accentDeep().resolve(appearance) : QColor();
     // Every row draws one of a few boxes: each is drawn once and copied.
-    const QString key =
-        QStringLiteral("box-%1-%2-%3-%4").arg(fill.rgba()).arg(edge.rgba()).arg(focus.rgba()).arg(int(chosen.mark));
+    const QString key = QStringLiteral("box-%1-%2-%3").arg(fill.rgba()).arg(edge.rgba()).arg(int(chosen.mark));
     SurfaceCache::draw(
         painter, square, TriStateToggle::kCornerRadius, key, [&](QPainter& onto, const QRectF& box, qreal radius) {
             onto.save();
             onto.setRenderHint(QPainter::Antialiasing);
             onto.fillPath(Shapes::roundedRect(box, radius), fill);
             Shapes::strokeInside(onto, box, radius, edge, TriStateToggle::kEdgeWidth);
-            if (focused) {
-                FocusRing::paintWithin(onto, box, radius, appearance);
-            }
             const QPointF centre = box.center();
             switch (chosen.mark) {
             case TriStateToggle::Mark::bar:

@@ -18,9 +18,8 @@ namespace harborlite::RowPainting {
 // The box state that shows a group's selection.
 TriStateToggle::State toggleState(ScanGroup::SelectionState state);
 
-// The tri-state box (TriStateToggle's look) in a 17 square; a focus ring when `focused`.
-void paintBox(QPainter& painter, const QRectF& square, ScanGroup::SelectionState state, Appearance appearance,
-              bool focused);
+// The tri-state box (TriStateToggle's look) in a 17 square.
+void paintBox(QPainter& painter, const QRectF& square, ScanGroup::SelectionState state, Appearance appearance);
 
 // A StatusPill's capsule and its size.
 QSizeF pillSize(const QString& text, bool hasSymbol);

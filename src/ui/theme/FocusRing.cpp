@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace harborlite {
 
 FocusRing::FocusRing(QWidget* control)
@@ -45,11 +47,25 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QColor FocusRing::outerColor(Appearance appearance)
+{
+    return Palette::ink().resolve(appearance);
+}
+
+QColor FocusRing::innerColor()
+{
+    return Palette::ink().light;
+}
+
 void FocusRing::paint(QPainter& painter, const QRectF& area, qreal radius, Appearance appearance)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::strokeInside(painter, area, radius, Palette::accent().resolve(appearance), kWidth);
+    // The inner line over the inside half of a band twice as wide: two
+    // strokes side by side would leave a seam along the curves.
+    Shapes::strokeInside(painter, area, radius, outerColor(appearance), 2 * kWidth);
+    Shapes::strokeInside(painter, area.adjusted(kWidth, kWidth, -kWidth, -kWidth), std::max<qreal>(0, radius - kWidth),
+                         innerColor(), kWidth);
     painter.restore();
 }
 
