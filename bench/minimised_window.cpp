@@ -66,6 +66,8 @@ QTextStream out(stdout);
 // Each copy is minimised this long after its window first shows.
 constexpr double kDelays[] = {0, 0.5, 2};
 constexpr int kDefaultCopies = 8;
+// How long a minimise may take to read back.
+constexpr int kConfirmMilliseconds = 5000;
 // ICCCM's window states.
 constexpr quint32 kIconicState = 3;
 
@@ -364,8 +366,8 @@ std::optional<QString> start(Copy& copy)
     return std::nullopt;
 }
 
-// Minimises every copy at its delay after its window first shows, and reads
-// the minimise back; says which copy failed and why.
+// Minimises every copy at its delay after its window first shows, and waits
+// until the server reads it as minimised; says why when a window never shows.
 std::optional<QString> minimiseAtTheirDelays(std::vector<std::unique_ptr<Copy>>& copies)
 {
     const QDeadlineTimer deadline(kWaitSeconds * 1000);
@@ -381,11 +383,10 @@ std::optional<QString> minimiseAtTheirDelays(std::vector<std::unique_ptr<Copy>>&
             }
             if (copy->window && !copy->minimised && copy->shown.elapsed() >= copy->delay * 1000) {
                 minimise(connection, copy->root, *copy->window, copy->managed);
-                const QDeadlineTimer confirmed(kWaitSeconds * 1000);
-                while (!isMinimised(connection, *copy->window)) {
-                    if (confirmed.hasExpired()) {
-                        return QStringLiteral("copy %1 was not minimised").arg(copy->number);
-                    }
+                // A window that comes back at once may never read as
+                // minimised here; the end of the rounds tells.
+                const QDeadlineTimer confirmed(kConfirmMilliseconds);
+                while (!isMinimised(connection, *copy->window) && !confirmed.hasExpired()) {
                     QThread::msleep(10);
                 }
                 copy->minimised = true;
