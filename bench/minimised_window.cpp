@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -178,25 +177,48 @@ std::optional<quint32> cardinal(xcb_connection_t* connection, xcb_window_t windo
     return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
 }
 
-// The viewable window of process `pid` among the children of `parent`, or in
-// a window manager's frames among them.
-std::optional<xcb_window_t> viewableWindowOf(xcb_connection_t* connection, xcb_window_t parent, qint64 pid, int depth)
+// Has the display report every window made on it, so that a window is seen
+// the moment it maps rather than at the next look.
+void followNewWindows(xcb_connection_t* connection, xcb_window_t root)
 {
-    const Owned<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr), &std::free);
-    if (!tree) {
-        return std::nullopt;
-    }
-    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (cardinal(connection, children[i], pidAtom, XCB_ATOM_CARDINAL) == quint32(pid)
-            && isViewable(connection, children[i])) {
-            return children[i];
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    sync(connection);
+}
+
+// A program's window that mapped since the last call, and the program's
+// process, from the display's reports: each new window is followed itself, so
+// its mapping is reported also once a window manager has put it in a frame.
+// A program's windows name their process; a window manager's frames do not.
+struct Mapped {
+    xcb_window_t window;
+    qint64 pid;
+};
+std::optional<Mapped> mappedWindow(xcb_connection_t* connection, xcb_atom_t pidAtom)
+{
+    const auto process = [&](xcb_window_t window) -> std::optional<Mapped> {
+        if (const std::optional<quint32> pid = cardinal(connection, window, pidAtom, XCB_ATOM_CARDINAL)) {
+            return Mapped{window, qint64(*pid)};
         }
-        if (depth > 0) {
-            if (const std::optional<xcb_window_t> inside = viewableWindowOf(connection, children[i], pid, depth - 1)) {
-                return inside;
+        return std::nullopt;
+    };
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        const Owned<xcb_generic_event_t> held(event, &std::free);
+        const int type = event->response_type & ~0x80;
+        if (type == XCB_CREATE_NOTIFY) {
+            const xcb_window_t made = reinterpret_cast<const xcb_create_notify_event_t*>(event)->window;
+            const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection, made, XCB_CW_EVENT_MASK, &mask);
+            // Mapped before it was followed.
+            if (isViewable(connection, made)) {
+                if (const std::optional<Mapped> found = process(made)) {
+                    return found;
+                }
+            }
+        } else if (type == XCB_MAP_NOTIFY) {
+            if (const std::optional<Mapped> found =
+                    process(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window)) {
+                return found;
             }
         }
     }
@@ -293,11 +315,13 @@ struct Copy {
     double delay = 0;
     bool managed = false;
     QString folder;
+    QString display;
     QProcess server;
     QProcess manager;
     QProcess tracer;
     Connection connection;
     xcb_window_t root = 0;
+    xcb_atom_t pidAtom = XCB_ATOM_NONE;
     qint64 pid = 0;
     std::optional<xcb_window_t> window;
     QElapsedTimer shown;
@@ -317,14 +341,15 @@ struct Copy {
     }
 };
 
-// Starts the copy's X server, its window manager when it has one (once it
-// has taken the display) and the program under strace. Says why it failed.
-std::optional<QString> start(Copy& copy)
+// Starts the copy's X server and its window manager when it has one, once it
+// has taken the display. Says why it failed.
+std::optional<QString> startDisplay(Copy& copy)
 {
     const std::optional<QString> display = startServer(copy.server);
     if (!display) {
         return QStringLiteral("Xvfb did not start");
     }
+    copy.display = *display;
     int screenNumber = 0;
     copy.connection.reset(xcb_connect(display->toLocal8Bit().constData(), &screenNumber));
     if (xcb_connection_has_error(copy.connection.get()) != 0) {
@@ -335,6 +360,7 @@ std::optional<QString> start(Copy& copy)
         xcb_screen_next(&screens);
     }
     copy.root = screens.data->root;
+    copy.pidAtom = atom(copy.connection.get(), "_NET_WM_PID");
     const QProcessEnvironment environment = homeFor(copy.folder, *display);
     if (copy.managed) {
         copy.manager.setProcessEnvironment(environment);
@@ -349,20 +375,23 @@ std::optional<QString> start(Copy& copy)
             }
         }
     }
-    copy.tracer.setProcessEnvironment(environment);
+    followNewWindows(copy.connection.get(), copy.root);
+    return std::nullopt;
+}
+
+// Starts the program on the copy's display, under strace.
+std::optional<QString> startProgram(Copy& copy)
+{
+    copy.tracer.setProcessEnvironment(homeFor(copy.folder, copy.display));
     copy.tracer.setStandardOutputFile(QProcess::nullDevice());
     copy.tracer.setStandardErrorFile(copy.folder + QStringLiteral("/program.err"));
     copy.tracer.start(QStringLiteral("strace"),
                       {QStringLiteral("-f"), QStringLiteral("--seccomp-bpf"), QStringLiteral("-qq"),
                        QStringLiteral("-e"), QStringLiteral("trace=statfs"), QStringLiteral("-e"),
                        QStringLiteral("signal=none"), QStringLiteral("-o"), copy.traceFile(), copy.program});
-    const std::optional<qint64> pid = copy.tracer.waitForStarted()
-        ? childNamed(copy.tracer.processId(), QFileInfo(copy.program).fileName().left(15).toLocal8Bit())
-        : std::nullopt;
-    if (!pid) {
+    if (!copy.tracer.waitForStarted()) {
         return QStringLiteral("did not start under strace (scripts/bootstrap installs it)");
     }
-    copy.pid = *pid;
     return std::nullopt;
 }
 
@@ -376,8 +405,9 @@ std::optional<QString> minimiseAtTheirDelays(std::vector<std::unique_ptr<Copy>>&
         for (auto& copy : copies) {
             xcb_connection_t* connection = copy->connection.get();
             if (!copy->window) {
-                copy->window = viewableWindowOf(connection, copy->root, copy->pid, 2);
-                if (copy->window) {
+                if (const std::optional<Mapped> mapped = mappedWindow(connection, copy->pidAtom)) {
+                    copy->window = mapped->window;
+                    copy->pid = mapped->pid;
                     copy->shown.start();
                 }
             }
@@ -439,10 +469,17 @@ bool measure(const QStringList& programs, bool managed, int rounds, int seconds,
             copy->delay = delay;
             copy->managed = managed;
             copy->folder = QStringLiteral("%1/%2-%3-%4").arg(work).arg(managed).arg(i).arg(delay);
-            if (const std::optional<QString> failed = start(*copy)) {
+            if (const std::optional<QString> failed = startDisplay(*copy)) {
                 out << programs[i] << ": " << *failed << "\n";
                 return false;
             }
+        }
+    }
+    // The programs start together once every display is ready.
+    for (auto& copy : copies) {
+        if (const std::optional<QString> failed = startProgram(*copy)) {
+            out << copy->program << ": " << *failed << "\n";
+            return false;
         }
     }
     const auto end = [&] {
