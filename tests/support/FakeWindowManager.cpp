@@ -1,6 +1,7 @@
 #include "support/FakeWindowManager.h"
 
 #include "support/EventWait.h"
+#include "support/WmPing.h"
 
 #include <QDeadlineTimer>
 
@@ -122,19 +123,9 @@ void FakeWindowManager::minimise(std::uint32_t window)
 
 std::optional<FakeWindowManager::Asked> FakeWindowManager::askedUntilAnswered(std::uint32_t window)
 {
-    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
-    const xcb_atom_t ping = atom("_NET_WM_PING");
     const xcb_atom_t activate = atom("_NET_ACTIVE_WINDOW");
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = protocols;
-    message.data.data32[0] = ping;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = window;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    const WmPing ping(connection_, window);
+    ping.send();
 
     Asked asked;
     const QDeadlineTimer deadline(kWaitLimit);
@@ -148,8 +139,7 @@ std::optional<FakeWindowManager::Asked> FakeWindowManager::askedUntilAnswered(st
                 const auto* received = reinterpret_cast<const xcb_client_message_event_t*>(event);
                 if (received->type == activate && received->window == window) {
                     asked.activation = true;
-                } else if (received->type == protocols && received->data.data32[0] == ping
-                           && received->data.data32[2] == window) {
+                } else if (ping.isAnswer(event)) {
                     return asked;
                 }
             }
