@@ -69,16 +69,19 @@ void HarborliteApp::buildMenu()
 void HarborliteApp::showWindow()
 {
     started_ = true;
-    const bool appearing = !window_->isVisible();
-    // A minimised window comes back as it was before (maximised or not);
-    // raising and activating alone leave it an icon.
-    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    if (!appearing) {
+    if (window_->isVisible()) {
+        // A minimised window comes back as it was before (maximised or not);
+        // raising and activating alone leave it an icon.
+        window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window_->raise();
+        window_->activateWindow();
         return;
     }
+    // Not activated: a window manager gives a new window the keyboard itself,
+    // and an activation asked for now would wait until the window is mapped,
+    // reach the manager after a minimise made meanwhile and undo it.
+    window_->show();
+    window_->raise();
     // The start-up tasks; both are safe to run again.
     appliedTheme_.reset();
     followTheme();

@@ -72,7 +72,6 @@ MonitorFeed::Subscription MonitorFeed::subscribe()
     // A wait under way goes on: its tick comes within one interval of the
     // last sample, so nothing was missed.
     if (!isWaiting_) {
-        restartsSeries_ = true;
         refreshSnapshot();
         scheduleNextTick();
     }
@@ -140,14 +139,10 @@ void MonitorFeed::apply(const SystemSnapshot& snapshot)
     publish(networkOutSeries_, appended(networkOutSeries_, double(snapshot.networkOut)));
     const double used = double(std::max<qint64>(0, snapshot.diskTotal - snapshot.diskFree));
     publish(storageSeries_, appended(storageSeries_, snapshot.diskTotal > 0 ? used / double(snapshot.diskTotal) : 0.0));
-    restartsSeries_ = false;
 }
 
-QList<double> MonitorFeed::appended(const QList<double>& series, double value) const
+QList<double> MonitorFeed::appended(const QList<double>& series, double value)
 {
-    if (restartsSeries_) {
-        return {value};
-    }
     QList<double> next = series;
     next.append(value);
     if (next.size() > seriesLength) {

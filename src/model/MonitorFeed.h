@@ -23,9 +23,10 @@ class MonitorSettings;
 // shows in the next second. A tick that finds a sample in flight is skipped;
 // one that finds no subscription ends the loop. A subscription taken while
 // the wait under way has not ended lets that wait go on, so nothing is
-// missed; one taken after starts the loop again, and its series start afresh
-// rather than join readings a pause apart. Samples run on the runner's sampler
-// thread. Lives on the GUI thread.
+// missed; one taken after starts the loop again. A pause keeps the series as
+// they were: nothing is added while nobody looks, and the next sample is
+// added to what they held, so a minimise never empties a chart. Samples run
+// on the runner's sampler thread. Lives on the GUI thread.
 class MonitorFeed : public Observable {
     Q_OBJECT
     Q_PROPERTY(harborlite::SystemSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
@@ -110,8 +111,8 @@ private:
     void tick();
     void followIntervalChange();
     void apply(const SystemSnapshot& snapshot);
-    // `series` with `value` after it, or `value` alone when the series start afresh.
-    QList<double> appended(const QList<double>& series, double value) const;
+    // `series` with `value` after it, keeping the newest seriesLength values.
+    static QList<double> appended(const QList<double>& series, double value);
 
     const MonitorSettings& settings_;
     SystemSnapshot snapshot_;
@@ -124,8 +125,6 @@ private:
     Engine::Sampler sampler_;
     bool isSampling_ = false;
     int subscriptions_ = 0;
-    // The next applied sample begins the series anew: the loop started again.
-    bool restartsSeries_ = false;
     // Whether a wait is under way, which one, and its number: a tick whose
     // number is no longer the newest belongs to a wait that a new interval
     // replaced.

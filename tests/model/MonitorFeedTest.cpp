@@ -185,8 +185,8 @@ TEST_F(MonitorFeedTest, SeriesKeepTheNewestNinetySamples)
 
 // The window minimised and the tray item off: the tick that comes then takes
 // no sample and asks for no other, until a viewer comes back and a sample is
-// taken at once. The series start afresh rather than join readings a pause
-// apart.
+// taken at once. Every series holds what it held before the pause, with the
+// new sample after it.
 TEST_F(MonitorFeedTest, SamplingStopsWithNoViewerAndStartsAgainAtOnceWhenOneComes)
 {
     services->snapshots = {sample(0.1, 0, 0, 0, 0, 0, 0), sample(0.2, 0, 0, 0, 0, 0, 0), sample(0.3, 1, 2, 0, 0, 0, 0)};
@@ -217,13 +217,45 @@ TEST_F(MonitorFeedTest, SamplingStopsWithNoViewerAndStartsAgainAtOnceWhenOneCome
     window = feed->subscribe();
     waitFor([&] { return services->samples == 3; });
     settle();
-    EXPECT_EQ(feed->cpuSeries(), QList<double>({0.3}));
-    EXPECT_EQ(feed->memorySeries(), QList<double>({0.5}));
-    EXPECT_EQ(feed->networkInSeries().size(), 1);
-    EXPECT_EQ(feed->networkOutSeries().size(), 1);
-    EXPECT_EQ(feed->storageSeries().size(), 1);
+    EXPECT_EQ(feed->cpuSeries(), QList<double>({0.1, 0.2, 0.3}));
+    EXPECT_EQ(feed->memorySeries(), QList<double>({0, 0, 0.5}));
+    EXPECT_EQ(feed->networkInSeries(), QList<double>({0, 0, 0}));
+    EXPECT_EQ(feed->networkOutSeries(), QList<double>({0, 0, 0}));
+    EXPECT_EQ(feed->storageSeries(), QList<double>({0, 0, 0}));
     ASSERT_EQ(ticks.size(), 3);
     EXPECT_EQ(tickWaits.last(), 5);
+}
+
+// Pause after pause, the series stay one history: each viewer that comes
+// back after the loop ended adds its sample to every series as it was.
+TEST_F(MonitorFeedTest, PausesInARowKeepOneGrowingHistory)
+{
+    constexpr int pauses = 10;
+    for (int i = 0; i <= pauses; ++i) {
+        services->snapshots.append(sample(i / 10.0, i, 10, 10 - i, 10, 100 * i, 10 * i));
+    }
+    makeFeed();
+    for (int i = 0; i <= pauses; ++i) {
+        const QList<QList<double>> before = {feed->cpuSeries(), feed->memorySeries(), feed->storageSeries(),
+                                             feed->networkInSeries(), feed->networkOutSeries()};
+        {
+            const MonitorFeed::Subscription window = feed->subscribe();
+            waitFor([&] { return services->samples == i + 1; });
+            settle();
+        }
+        // Nobody looks: the wait under way ends the loop.
+        fireTick(ticks.size() - 1);
+        settle();
+        const QList<double> added = {i / 10.0, i / 10.0, i / 10.0, 100.0 * i, 10.0 * i};
+        const QList<QList<double>> after = {feed->cpuSeries(), feed->memorySeries(), feed->storageSeries(),
+                                            feed->networkInSeries(), feed->networkOutSeries()};
+        for (qsizetype series = 0; series < after.size(); ++series) {
+            EXPECT_EQ(after[series], before[series] + QList<double>{added[series]})
+                << "pause " << i << ", series " << series;
+        }
+    }
+    EXPECT_EQ(services->samples, pauses + 1);
+    EXPECT_EQ(feed->cpuSeries().size(), pauses + 1);
 }
 
 // A viewer that comes back before the wait under way ends misses nothing: the

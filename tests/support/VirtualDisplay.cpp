@@ -1,13 +1,13 @@
 #include "support/VirtualDisplay.h"
 
 #include "support/EventWait.h"
+#include "support/WmPing.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <poll.h>
@@ -36,14 +36,6 @@ struct ConnectionClose {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionClose>;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 } // namespace
 
@@ -165,30 +157,17 @@ bool VirtualDisplay::ping(std::uint32_t window) const
         xcb_screen_next(&screens);
     }
     const xcb_window_t root = screens.data->root;
-    const xcb_atom_t protocols = atom(connection.get(), "WM_PROTOCOLS");
-    const xcb_atom_t ping = atom(connection.get(), "_NET_WM_PING");
     // The answer goes to the root window, as a window manager would receive it.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection.get(), root, XCB_CW_EVENT_MASK, &mask);
-
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = protocols;
-    message.data.data32[0] = ping;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = window;
-    xcb_send_event(connection.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection.get());
+    const WmPing ping(connection.get(), window);
+    ping.send();
 
     const QDeadlineTimer deadline(kWaitLimit);
     while (!deadline.hasExpired()) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection.get())) {
             const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> held(event, &std::free);
-            const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if ((event->response_type & ~0x80) == XCB_CLIENT_MESSAGE && answer->window == root
-                && answer->data.data32[0] == ping && answer->data.data32[2] == window) {
+            if (ping.isAnswer(event)) {
                 return true;
             }
         }

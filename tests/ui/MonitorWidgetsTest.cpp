@@ -242,6 +242,29 @@ TEST(MonitorCard, SparklineNeedsTwoValuesAndShowsThemAll)
     EXPECT_EQ(child<Sparkline>(card, "sparkline")->values().size(), 90u);
 }
 
+// The sparkline's room is kept from the start: a card is as tall with no
+// history, with one value and with a full one, so the dashboard never moves
+// as histories fill, after a start or a pause.
+TEST(MonitorCard, ItsHeightStaysAsItsHistoryFills)
+{
+    MonitorCard card(MonitorKind::cpu);
+    card.resize(360, card.heightForWidth(360));
+    card.show();
+    MonitorInputs inputs;
+    card.setValues(inputs, {});
+    QApplication::processEvents();
+    const int empty = card.heightForWidth(360);
+    const int hinted = card.sizeHint().height();
+    for (const int count : {1, 2, 3, 90}) {
+        inputs.cpuSeries = ramp(count);
+        card.setValues(inputs, {});
+        QApplication::processEvents();
+        EXPECT_EQ(card.heightForWidth(360), empty) << count << " values";
+        EXPECT_EQ(card.sizeHint().height(), hinted) << count << " values";
+        EXPECT_EQ(child<Sparkline>(card, "sparkline")->isHidden(), count < 2) << count << " values";
+    }
+}
+
 TEST(MonitorChip, SparklineAndHelpText)
 {
     MonitorInputs inputs;

@@ -95,6 +95,13 @@ void MonitorCard::buildValueBlock(QVBoxLayout* column)
     sparkline_ = new Sparkline(Palette::color(tint(kind_)), true, 1.8, this);
     sparkline_->setObjectName(QStringLiteral("sparkline"));
     sparkline_->setFixedHeight(26);
+    // Hidden until the history holds two values, its room kept: the card is
+    // as tall from the start, so the dashboard never moves as histories fill.
+    for (QWidget* reserved : {sparklineSpace_, static_cast<QWidget*>(sparkline_)}) {
+        QSizePolicy policy = reserved->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        reserved->setSizePolicy(policy);
+    }
     texts->addWidget(headline_);
     texts->addWidget(caption_);
     texts->addWidget(sparklineSpace_);
