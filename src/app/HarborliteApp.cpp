@@ -88,6 +88,12 @@ void HarborliteApp::showWindow()
     model_->updates().checkIfDue();
 }
 
+void HarborliteApp::leaveScreen()
+{
+    tray_.reset();
+    window_->hide();
+}
+
 void HarborliteApp::checkForUpdates()
 {
     model_->updates().clearManualResult();

@@ -59,6 +59,11 @@ public:
     // Forgets the last manual result, opens the update sheet and checks now.
     void checkForUpdates();
 
+    // For the program's end: the window and the tray item go at once, so the
+    // end is seen as soon as it is asked for, however long the runs take to
+    // stop.
+    void leaveScreen();
+
 private:
     void buildMenu();
     void showAbout();

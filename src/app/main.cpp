@@ -1,4 +1,5 @@
 #include "app/HarborliteApp.h"
+#include "app/ProgramEnd.h"
 #include "platform/process/CryptoLibrary.h"
 #include "platform/process/OpenFileLimit.h"
 #include "platform/process/SingleInstance.h"
@@ -37,11 +38,10 @@ int main(int argc, char* argv[])
     // termination signal (turned into a quit) and the session's end.
     harborlite::platform::TerminationSignals termination;
     QObject::connect(&termination, &harborlite::platform::TerminationSignals::received, &app, &QCoreApplication::quit);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { defaults.flush(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager&) { defaults.flush(); });
     harborlite::HarborliteApp harbor(defaults);
     QObject::connect(&instance, &harborlite::platform::SingleInstance::raiseRequested, &harbor,
                      &harborlite::HarborliteApp::showWindow);
     harbor.showWindow();
-    return QApplication::exec();
+    harborlite::endProgram(QApplication::exec(), harbor, defaults, instance);
 }

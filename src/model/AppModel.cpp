@@ -2,6 +2,7 @@
 
 #include "model/AppModelSetup.h"
 #include "model/DiskMap.h"
+#include "model/ModelLog.h"
 #include "model/MonitorFeed.h"
 #include "model/MonitorSettings.h"
 #include "model/MonitorStores.h"
@@ -9,6 +10,11 @@
 #include "model/SystemTools.h"
 #include "quorvanekit/UpdateChecker.h"
 #include "shared/DefaultsStore.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
 
 namespace harborlite {
 
@@ -77,6 +83,36 @@ void AppModel::setShowUpdateSheet(bool show)
 void AppModel::setBanner(std::optional<Banner> banner)
 {
     assign(banner_, std::move(banner), &AppModel::bannerChanged);
+}
+
+bool AppModel::endRuns(QDeadlineTimer deadline)
+{
+    scanSession_->end();
+    diskMap_->end();
+    systemTools_->end();
+    const auto removing = [this] {
+        return scanSession_->isCleaning() || systemTools_->isShredding() || systemTools_->isUninstalling();
+    };
+    if (removing()) {
+        QEventLoop loop;
+        const auto quitWhenDone = [&] {
+            if (!removing()) {
+                loop.quit();
+            }
+        };
+        connect(scanSession_.get(), &ScanSession::isCleaningChanged, &loop, quitWhenDone);
+        connect(systemTools_.get(), &SystemTools::isShreddingChanged, &loop, quitWhenDone);
+        connect(systemTools_.get(), &SystemTools::isUninstallingChanged, &loop, quitWhenDone);
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()),
+                           Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (removing()) {
+        qCWarning(modelLog) << "A removal was still under way as the application ended; the item it was working on "
+                               "may be left partly done.";
+        return false;
+    }
+    return true;
 }
 
 void AppModel::showBanner(const QString& title, const QString& message, bool isError)

@@ -3,6 +3,7 @@
 #include "model/Route.h"
 #include "shared/Observable.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QUuid>
 
@@ -79,6 +80,15 @@ public:
     void setShowUpdateSheet(bool show);
     const std::optional<Banner>& banner() const { return banner_; }
     void setBanner(std::optional<Banner> banner);
+
+    // The application's end, which waits for no scan: every run is asked to
+    // stop; a scan, the disk map and the listings are dropped (nothing they
+    // bring is published); a cleanup, a shred or an uninstall stops before
+    // its next entry (a file being shredded is finished first) and hands in
+    // its report as usual (published, its banner raised, and said in the
+    // log). Handles events until every removal has reported or `deadline`
+    // passes; false when one is still under way then (it is said in the log).
+    bool endRuns(QDeadlineTimer deadline);
 
 signals:
     void routeChanged();

@@ -31,7 +31,9 @@ enum class TaskPriority {
 class BackgroundRunner {
 public:
     explicit BackgroundRunner(int workerThreads = QThread::idealThreadCount());
-    // Drops work that has not started and waits for the work that has.
+    // Drops work that has not started and waits for the work that has, however
+    // long it takes: the application's own end never comes here, it ends the
+    // process without destructors so that no worker holds it.
     ~BackgroundRunner();
 
     BackgroundRunner(const BackgroundRunner&) = delete;

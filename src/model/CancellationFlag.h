@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace harborlite {
 
@@ -11,6 +13,12 @@ class CancellationFlag {
 public:
     void set() { set_.store(true, std::memory_order_release); }
     bool isSet() const { return set_.load(std::memory_order_acquire); }
+
+    // A cancellation test for a worker; it keeps the flag alive.
+    static std::function<bool()> test(std::shared_ptr<const CancellationFlag> flag)
+    {
+        return [flag = std::move(flag)] { return flag->isSet(); };
+    }
 
 private:
     std::atomic<bool> set_{false};

@@ -23,6 +23,11 @@ DiskMap::DiskMap(Engine engine, std::shared_ptr<BackgroundRunner> runner, QObjec
 
 DiskMap::~DiskMap()
 {
+    end();
+}
+
+void DiskMap::end()
+{
     treeRuns_.cancel();
     closing_->set();
 }
@@ -82,10 +87,13 @@ void DiskMap::expandChildren(const DiskNode& node)
     assign(expandingDirectories_, std::move(expanding), &DiskMap::expandingDirectoriesChanged);
     runner_->run(
         TaskPriority::utility, this,
-        [list = engine_.listDirectory, url = node.url, closing = closing_] {
-            return list(url, [closing] { return closing->isSet(); });
+        [list = engine_.listDirectory, url = node.url, closing = CancellationFlag::test(closing_)] {
+            return list(url, closing);
         },
         [this, url = node.url](std::vector<DiskNode> nodes) {
+            if (closing_->isSet()) {
+                return;
+            }
             Listings listings = expandedChildren_;
             listings.insert_or_assign(url, std::move(nodes));
             assign(expandedChildren_, std::move(listings), &DiskMap::expandedChildrenChanged);

@@ -77,6 +77,9 @@ public:
     void buildDiskTree(const QString& root);
     // Stops the build; the map stays as it was before the build started.
     void stopBuild();
+    // For the application's end: the build and the listings stop, and
+    // nothing they bring is published.
+    void end();
     // Lists a directory the map left without children, once.
     void expandChildren(const DiskNode& node);
     // The node's own children, else its listing; none when it has neither.
@@ -99,7 +102,8 @@ private:
     TreeProgress treeProgress_;
 
     RunGeneration treeRuns_;
-    // Set when the map goes, so listings stop measuring.
+    // Set by end() and when the map goes: listings stop measuring, and what
+    // they bring is dropped.
     std::shared_ptr<CancellationFlag> closing_;
     // Last, so that it is released first.
     std::shared_ptr<BackgroundRunner> runner_;

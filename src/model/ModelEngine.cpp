@@ -61,8 +61,9 @@ ModelEngine ModelEngine::real()
 {
     ModelEngine engine;
     engine.scanner = scannerFor;
-    engine.remove = [](const QList<platform::PlannedLocation>& locations, bool userSelected, RemovalMode mode) {
-        return Remover(mode).remove(locations, userSelected);
+    engine.remove = [](const QList<platform::PlannedLocation>& locations, bool userSelected, RemovalMode mode,
+                       const CancelTest& isCancelled) {
+        return Remover(mode).remove(locations, userSelected, {}, isCancelled);
     };
     engine.installedApps = [](const CancelTest& isCancelled) { return AppCatalog().installedApps(true, isCancelled); };
     engine.hasFullDiskAccess = [] { return Permissions::hasFullDiskAccess(); };
@@ -95,7 +96,13 @@ ModelEngine ModelEngine::real()
         return Measurement{FS::size(location), FS::modificationDate(location), std::move(planned)};
     };
     engine.uninstallPlan = [](const InstalledApp& app) { return Uninstaller().plan(app); };
-    engine.uninstall = [](const UninstallPlan& plan, RemovalMode mode) { return Uninstaller().uninstall(plan, mode); };
+    engine.uninstall = [](const UninstallPlan& plan, RemovalMode mode, const CancelTest& isCancelled) {
+        const Uninstaller::RemoveFn remove = [isCancelled](const QList<platform::PlannedLocation>& locations,
+                                                           RemovalMode removalMode) {
+            return Remover(removalMode).remove(locations, false, {}, isCancelled);
+        };
+        return Uninstaller(AppCatalog(), Uninstaller::defaultQuitGracePeriod, remove).uninstall(plan, mode);
+    };
     engine.startupItems = [] { return LoginItemsService().items(); };
     engine.setStartupItemEnabled = [](bool enabled, const StartupItem& item) {
         LoginItemsService().setEnabled(enabled, item);

@@ -4,7 +4,7 @@ namespace harborlite {
 
 std::function<bool()> RunGeneration::Run::isCancelled() const
 {
-    return [held = flag] { return held->isSet(); };
+    return CancellationFlag::test(flag);
 }
 
 RunGeneration::Run RunGeneration::start()

@@ -1,6 +1,7 @@
 #include "model/ScanSession.h"
 
 #include "engine/scanners/CategoryScanner.h"
+#include "model/ModelLog.h"
 #include "model/ProgressChannel.h"
 #include "platform/machine/Clock.h"
 #include "shared/Formatting.h"
@@ -45,12 +46,19 @@ ScanSession::ScanSession(Engine engine, std::shared_ptr<BackgroundRunner> runner
     : Observable(parent)
     , engine_(std::move(engine))
     , smartScanMessage_(tr("Ready to scan"))
+    , ending_(std::make_shared<CancellationFlag>())
     , runner_(std::move(runner))
 {
 }
 
 ScanSession::~ScanSession()
 {
+    end();
+}
+
+void ScanSession::end()
+{
+    ending_->set();
     for (auto& entry : categoryRuns_) {
         entry.second.cancel();
     }
@@ -82,7 +90,7 @@ void ScanSession::runScanner(ScanCategory category, const std::shared_ptr<Cancel
     auto channel = ScanChannel::open(
         scanProgressBuffer, this,
         [this, category, generation, onProgress = std::move(onProgress)](ScanProgress value) {
-            if (!categoryRuns_[category].isCurrent(generation)) {
+            if (ending_->isSet() || !categoryRuns_[category].isCurrent(generation)) {
                 return;
             }
             setProgressEntry(category, value);
@@ -91,6 +99,11 @@ void ScanSession::runScanner(ScanCategory category, const std::shared_ptr<Cancel
             }
         },
         [this, category, generation, onResult = std::move(onResult)](CategoryResult result) {
+            // At the end a scan is dropped, not waited for: whatever it brings
+            // would be shown to no one.
+            if (ending_->isSet()) {
+                return;
+            }
             if (categoryRuns_[category].isCurrent(generation)) {
                 storeResult(category, std::move(result));
                 removeRunning(category);
@@ -335,8 +348,13 @@ void ScanSession::clean(const QList<ScanCategory>& categories)
     const RemovalMode mode = cleanupMode_;
     runner_->run(
         TaskPriority::userInitiated, this,
-        [remove = engine_.remove, locations, userSelected, mode] { return remove(locations, userSelected, mode); },
+        [remove = engine_.remove, locations, userSelected, mode, ending = CancellationFlag::test(ending_)] {
+            return remove(locations, userSelected, mode, ending);
+        },
         [this, categories](CleanupReport report) {
+            if (ending_->isSet()) {
+                logEndedRemoval(QStringLiteral("The cleanup"), report);
+            }
             assign(isCleaning_, false, &ScanSession::isCleaningChanged);
             const QString title =
                 report.failures.isEmpty() ? tr("Cleanup complete") : tr("Cleanup finished with skips");

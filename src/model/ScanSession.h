@@ -58,9 +58,10 @@ public:
     struct Engine {
         // A new scanner for the category, with the category's thresholds.
         std::function<std::unique_ptr<CategoryScanner>(ScanCategory)> scanner;
-        // Removes the planned locations in order in the mode; never throws.
+        // Removes the planned locations in order in the mode, stopping
+        // before the next entry once `isCancelled` answers true; never throws.
         std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, bool userSelected,
-                                    RemovalMode mode)>
+                                    RemovalMode mode, const std::function<bool()>& isCancelled)>
             remove;
     };
 
@@ -73,7 +74,8 @@ public:
     // Scanners and the remover come from `engine`; work runs on `runner`.
     // Nothing is announced while the session is built.
     ScanSession(Engine engine, std::shared_ptr<BackgroundRunner> runner, QObject* parent = nullptr);
-    // Asks running scans to stop; whatever they return later is dropped.
+    // Asks running scans and the cleanup to stop; whatever they return later
+    // is dropped.
     ~ScanSession() override;
 
     ScanSession(const ScanSession&) = delete;
@@ -117,6 +119,12 @@ public:
     // drops those categories' results and raises a banner. Ignored while a
     // cleanup runs or when nothing is selected.
     void clean(const QList<ScanCategory>& categories);
+
+    // For the application's end: every scan is asked to stop and nothing it
+    // finds is published any more (no result, progress or status line); a
+    // cleanup stops before its next entry and its report is published as
+    // usual, and said in the log.
+    void end();
 
 signals:
     // A result came, was replaced or went.
@@ -171,6 +179,9 @@ private:
     std::map<ScanCategory, RunGeneration> categoryRuns_;
     RunGeneration smartRuns_;
     std::unique_ptr<SmartScanRun> smartScan_;
+    // Set by end() and when the session goes: scans publish nothing more and
+    // the cleanup stops before its next entry.
+    std::shared_ptr<CancellationFlag> ending_;
     // Last, so that it is released first.
     std::shared_ptr<BackgroundRunner> runner_;
 };

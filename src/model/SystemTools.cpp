@@ -3,6 +3,7 @@
 #include "engine/commands/ShellRunner.h"
 #include "engine/models/MaintenanceResult.h"
 #include "engine/models/UninstallPlan.h"
+#include "model/ModelLog.h"
 #include "platform/machine/Clock.h"
 
 namespace harborlite {
@@ -25,6 +26,11 @@ SystemTools::SystemTools(Engine engine, std::shared_ptr<BackgroundRunner> runner
 
 SystemTools::~SystemTools()
 {
+    end();
+}
+
+void SystemTools::end()
+{
     closing_->set();
 }
 
@@ -36,7 +42,7 @@ void SystemTools::loadApps()
     assign(isLoadingApps_, true, &SystemTools::isLoadingAppsChanged);
     runner_->run(
         TaskPriority::utility, this,
-        [load = engine_.installedApps, closing = closing_] { return load([closing] { return closing->isSet(); }); },
+        [load = engine_.installedApps, closing = CancellationFlag::test(closing_)] { return load(closing); },
         [this](QList<InstalledApp> apps) {
             assign(apps_, std::move(apps), &SystemTools::appsChanged);
             assign(isLoadingApps_, false, &SystemTools::isLoadingAppsChanged);
@@ -176,8 +182,13 @@ bool SystemTools::shred(const QList<platform::PlannedLocation>& locations,
     assign(isShredding_, true, &SystemTools::isShreddingChanged);
     runner_->run(
         TaskPriority::userInitiated, this,
-        [remove = engine_.remove, locations] { return remove(locations, true, RemovalMode::shred); },
+        [remove = engine_.remove, locations, closing = CancellationFlag::test(closing_)] {
+            return remove(locations, true, RemovalMode::shred, closing);
+        },
         [this, done = std::move(done)](CleanupReport report) {
+            if (closing_->isSet()) {
+                logEndedRemoval(QStringLiteral("The shred"), report);
+            }
             assign(isShredding_, false, &SystemTools::isShreddingChanged);
             done(report);
         });
@@ -199,8 +210,13 @@ bool SystemTools::uninstall(const UninstallPlan& plan, RemovalMode mode, std::fu
     assign(isUninstalling_, true, &SystemTools::isUninstallingChanged);
     runner_->run(
         TaskPriority::userInitiated, this,
-        [uninstall = engine_.uninstall, plan, mode] { return uninstall(plan, mode); },
+        [uninstall = engine_.uninstall, plan, mode, closing = CancellationFlag::test(closing_)] {
+            return uninstall(plan, mode, closing);
+        },
         [this, done = std::move(done)](CleanupReport report) {
+            if (closing_->isSet()) {
+                logEndedRemoval(QStringLiteral("The uninstall"), report);
+            }
             assign(isUninstalling_, false, &SystemTools::isUninstallingChanged);
             done(report);
         });

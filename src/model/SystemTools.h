@@ -95,9 +95,10 @@ public:
         std::function<MaintenanceResult(const MaintenanceTask& task)> runMaintenance;
         std::function<StorageBreakdown(const QString& volume)> storageBreakdown;
         std::function<LocalSnapshots(const QString& volume)> localSnapshots;
-        // Removes the planned locations in order in the mode; never throws.
+        // Removes the planned locations in order in the mode, stopping
+        // before the next entry once the test answers true; never throws.
         std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, bool userSelected,
-                                    RemovalMode mode)>
+                                    RemovalMode mode, const CancelTest& isCancelled)>
             remove;
         // The size of a file or folder (packages descended into, links never
         // followed), its modification date and its planned location; none
@@ -105,13 +106,16 @@ public:
         std::function<std::optional<Measurement>(const QString& location)> measure;
         // What uninstalling the application would remove.
         std::function<UninstallPlan(const InstalledApp& app)> uninstallPlan;
-        // Uninstalls as the plan says, in the mode; never throws.
-        std::function<CleanupReport(const UninstallPlan& plan, RemovalMode mode)> uninstall;
+        // Uninstalls as the plan says, in the mode, its removal stopping
+        // before the next entry once the test answers true; never throws.
+        std::function<CleanupReport(const UninstallPlan& plan, RemovalMode mode, const CancelTest& isCancelled)>
+            uninstall;
     };
 
     // Services come from `engine`; work runs on `runner`.
     SystemTools(Engine engine, std::shared_ptr<BackgroundRunner> runner, QObject* parent = nullptr);
-    // Stops measuring applications; whatever work returns later is dropped.
+    // Stops measuring applications, shredding and uninstalling; whatever work
+    // returns later is dropped.
     ~SystemTools() override;
 
     SystemTools(const SystemTools&) = delete;
@@ -163,6 +167,12 @@ public:
     // while an uninstall runs.
     bool uninstall(const UninstallPlan& plan, RemovalMode mode, std::function<void(const CleanupReport&)> done);
 
+    // For the application's end: measuring applications stops, and a shred
+    // or an uninstall stops before its next entry (a file being shredded is
+    // finished first); their reports reach `done` as usual and are said in
+    // the log.
+    void end();
+
     // Raises a banner for the window, as the tools' own operations do.
     void raiseBanner(const QString& title, const QString& message, bool isError);
 
@@ -199,7 +209,8 @@ private:
     bool isShredding_ = false;
     bool isUninstalling_ = false;
 
-    // Set when the tools go, so application sizing stops measuring.
+    // Set by end() and when the tools go: application sizing stops
+    // measuring, removals stop before their next entry.
     std::shared_ptr<CancellationFlag> closing_;
     // Last, so that it is released first.
     std::shared_ptr<BackgroundRunner> runner_;

@@ -1,6 +1,8 @@
+#include "engine/removal/Remover.h"
 #include "model/AppModelSetup.h"
 #include "model/FakeEngine.h"
 #include "model/ScanSession.h"
+#include "model/SystemTools.h"
 #include "platform/machine/Clock.h"
 #include "platform/machine/HomeFolder.h"
 #include "platform/machine/MountTable.h"
@@ -8,17 +10,26 @@
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 #include "shared/MemoryDefaults.h"
+#include "support/ConditionWait.h"
 #include "support/FixtureTree.h"
 #include "support/Mounts.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
 using namespace harborlite;
 using harborlite::test::FixtureTree;
+using harborlite::test::Gate;
 using harborlite::test::waitFor;
 
 namespace {
@@ -50,6 +61,39 @@ private:
     QStringList files_;
 };
 
+// The real remover, held at its first entry (checked, about to be acted on)
+// until its run is asked to stop and the test wakes it.
+struct HeldRemoval {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    Gate gate;
+
+    // The engine's removal through `held`.
+    static decltype(ModelEngine::remove) removal(std::shared_ptr<HeldRemoval> held)
+    {
+        return [held = std::move(held)](const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                        Remover::Mode mode, const ModelEngine::CancelTest& isCancelled) {
+            const Remover remover(mode, platform::realFileWriter(),
+                                  [held, isCancelled](const platform::PlannedLocation&) {
+                                      {
+                                          std::lock_guard lock(held->mutex);
+                                          ++held->entered;
+                                          held->changed.notify_all();
+                                      }
+                                      held->gate.pass(isCancelled);
+                                  });
+            return remover.remove(locations, userSelected, {}, isCancelled);
+        };
+    }
+
+    void waitEntered()
+    {
+        std::unique_lock lock(mutex);
+        test::waitUntil(lock, changed, [this] { return entered > 0; });
+    }
+};
+
 class AppModelCleanupIntegrationTest : public ::testing::Test {
 protected:
     FixtureTree tree;
@@ -58,10 +102,12 @@ protected:
     platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
     platform::Seam<QDateTime>::Override clock{platform::clock(), QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC)};
     MemoryDefaults defaults;
+    std::shared_ptr<HeldRemoval> held = std::make_shared<HeldRemoval>();
     std::shared_ptr<BackgroundRunner> runner = std::make_shared<BackgroundRunner>(4);
 
     ~AppModelCleanupIntegrationTest() override
     {
+        held->gate.open();
         runner->waitForDone();
         QCoreApplication::sendPostedEvents();
     }
@@ -160,4 +206,94 @@ TEST_F(AppModelCleanupIntegrationTest, CleaningActsOnWhatTheScanListedThroughIts
     EXPECT_EQ(QFile(tree.path("home/aside/data.bin")).size(), 20'000);
     EXPECT_EQ(QFile(tree.path("home/decoy/data.bin")).size(), 5);
     EXPECT_EQ(model.banner()->title, "Cleanup finished with skips");
+}
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A cleanup or a shred under way when the application ends stops before its
+// next entry: the file in hand is shredded whole, every other one is left
+// as it was under its own name, and the report of what was done is handed in
+// as usual (a cleanup's is the model's last report, with its banner).
+TEST_F(AppModelCleanupIntegrationTest, TheEndStopsARemovalBetweenEntriesAndKeepsItsReport)
+{
+    struct Row {
+        const char* name;
+        // Starts the removal of the files in shred mode.
+        std::function<void(AppModel&, const QStringList& files)> start;
+        // Its report, once handed in.
+        std::function<std::optional<CleanupReport>(const AppModel&)> report;
+        // The model raises the banner of a cleanup's report; the Shredder
+        // screen raises a shred's.
+        bool raisesBanner;
+    };
+    std::optional<CleanupReport> shredReport;
+    const Row rows[] = {
+        {"the cleanup",
+         [](AppModel& model, const QStringList&) {
+             model.scanSession().setCleanupMode(RemovalMode::shred);
+             model.scanSession().scan(ScanCategory::systemJunk);
+             waitFor([&] { return model.scanSession().runningCategories().empty(); });
+             model.scanSession().clean({ScanCategory::systemJunk});
+         },
+         [](const AppModel& model) { return model.scanSession().lastReport(); }, true},
+        {"the shred",
+         [&shredReport](AppModel& model, const QStringList& files) {
+             QList<platform::PlannedLocation> locations;
+             for (const QString& file : files) {
+                 locations << platform::planLocation(file);
+             }
+             model.systemTools().shred(locations, [&shredReport](const CleanupReport& got) { shredReport = got; });
+         },
+         [&shredReport](const AppModel&) { return shredReport; }, false},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        held = std::make_shared<HeldRemoval>();
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            files << tree.file(QStringLiteral("home/.cache/run-%1/item-%2.bin").arg(run).arg(i),
+                               QByteArray(4096, char('a' + i)));
+        }
+        ++run;
+        AppModel::Setup setup = setupListing(files);
+        setup.engine.remove = HeldRemoval::removal(held);
+        AppModel model(defaults, std::move(setup));
+        row.start(model, files);
+
+        // The stop is asked for while the removal waits at its first entry,
+        // which is let go only then.
+        held->waitEntered();
+        QTimer::singleShot(0, [held = held] { held->gate.wake(); });
+        EXPECT_TRUE(model.endRuns(QDeadlineTimer(test::kWaitLimit)));
+
+        EXPECT_FALSE(FS::exists(files[0]));
+        for (int i = 1; i < files.size(); ++i) {
+            EXPECT_EQ(contentOf(files[i]), QByteArray(4096, char('a' + i))) << files[i].toStdString();
+        }
+        const std::optional<CleanupReport> report = row.report(model);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->removed, 1);
+        EXPECT_GT(report->reclaimed, 0);
+        ASSERT_EQ(report->failures.size(), files.size() - 1);
+        for (qsizetype i = 0; i < report->failures.size(); ++i) {
+            EXPECT_EQ(report->failures[i].url, files[i + 1]);
+            EXPECT_EQ(report->failures[i].error, ECANCELED);
+        }
+        EXPECT_FALSE(model.scanSession().isCleaning());
+        EXPECT_FALSE(model.systemTools().isShredding());
+        if (row.raisesBanner) {
+            ASSERT_TRUE(model.banner());
+            EXPECT_EQ(model.banner()->title, "Cleanup finished with skips");
+        }
+    }
+    ASSERT_TRUE(shredReport);
 }

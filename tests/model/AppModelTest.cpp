@@ -185,7 +185,9 @@ TEST_F(AppModelTest, StoreValuesAreAnnouncedByTheirStoreAlone)
 TEST_F(AppModelTest, ShreddingAndUninstallingRunThroughTheTools)
 {
     AppModel::Setup made = setup();
-    made.engine.uninstall = [](const UninstallPlan&, Remover::Mode) { return CleanupReport{}; };
+    made.engine.uninstall = [](const UninstallPlan&, Remover::Mode, const ModelEngine::CancelTest&) {
+        return CleanupReport{};
+    };
     model = std::make_unique<AppModel>(defaults, std::move(made));
     SignalCount shredding(&model->systemTools(), &SystemTools::isShreddingChanged);
     SignalCount uninstalling(&model->systemTools(), &SystemTools::isUninstallingChanged);
@@ -303,6 +305,54 @@ TEST_F(AppModelTest, StopEndsTheScansAndTheDiskMapBuildAlike)
     EXPECT_EQ(treeChanged.count(), 0);
     EXPECT_FALSE(model->diskMap().diskTree());
     EXPECT_EQ(smartScanEnded.count(), 1);
+}
+
+// The application's end -----------------------------------------------------
+
+namespace {
+
+// Each category's progress as text, to compare.
+QStringList progressLines(const ScanSession::ProgressTable& table)
+{
+    QStringList lines;
+    for (const auto& [category, progress] : table) {
+        lines << rawValue(category) + ' ' + QString::number(progress.fraction) + ' ' + progress.message;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The end waits for no scan and no disk map: it returns while they are still
+// under way, and nothing they bring later is published: no result, no
+// progress, no status line, no tree.
+TEST_F(AppModelTest, TheEndWaitsForNoScanAndPublishesNothingItFinds)
+{
+    makeModel();
+    script.hold(ScanCategory::trash);
+    script.hold(ScanCategory::systemJunk);
+    script.setReports(ScanCategory::trash, {{0.5, "Halfway", 1}});
+    model->scanSession().scan(ScanCategory::trash);
+    model->scanSession().startSmartScan();
+    model->diskMap().buildDiskTree("/root");
+    script.waitStarted(ScanCategory::trash);
+    script.waitStarted(ScanCategory::systemJunk);
+    const QStringList progress = progressLines(model->scanSession().progress());
+    const QString message = model->scanSession().smartScanMessage();
+
+    const QDeadlineTimer deadline(test::kWaitLimit);
+    EXPECT_TRUE(model->endRuns(deadline));
+    EXPECT_FALSE(deadline.hasExpired()) << "the end waited for the scans";
+
+    script.releaseAll();
+    treeGate->open();
+    runner->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(model->scanSession().results().empty());
+    EXPECT_EQ(progressLines(model->scanSession().progress()), progress);
+    EXPECT_EQ(model->scanSession().smartScanMessage(), message);
+    EXPECT_FALSE(model->scanSession().lastSmartScan());
+    EXPECT_FALSE(model->diskMap().diskTree());
 }
 
 // Teardown ------------------------------------------------------------------

@@ -27,7 +27,9 @@ inline ModelEngine quietEngine()
 {
     ModelEngine engine;
     engine.scanner = [](ScanCategory) -> std::unique_ptr<CategoryScanner> { return nullptr; };
-    engine.remove = [](const QList<platform::PlannedLocation>&, bool, Remover::Mode) { return CleanupReport{}; };
+    engine.remove = [](const QList<platform::PlannedLocation>&, bool, Remover::Mode, const ModelEngine::CancelTest&) {
+        return CleanupReport{};
+    };
     engine.installedApps = [](const ModelEngine::CancelTest&) { return QList<InstalledApp>{}; };
     engine.hasFullDiskAccess = [] { return true; };
     engine.measure = [](const QString&) { return std::optional<ModelEngine::Measurement>(); };
@@ -36,7 +38,9 @@ inline ModelEngine quietEngine()
         plan.app = app;
         return plan;
     };
-    engine.uninstall = [](const UninstallPlan&, Remover::Mode) { return CleanupReport{}; };
+    engine.uninstall = [](const UninstallPlan&, Remover::Mode, const ModelEngine::CancelTest&) {
+        return CleanupReport{};
+    };
     engine.makeSampler = [] { return ModelEngine::Sampler([] { return SystemSnapshot{}; }); };
     engine.topProcesses = [](int) { return QList<RunningProcess>{}; };
     engine.quit = [](const RunningProcess&, bool) { return false; };

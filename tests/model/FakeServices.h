@@ -76,8 +76,8 @@ inline ModelEngine scriptedEngine(ScanScript& script, const std::shared_ptr<Fake
 {
     ModelEngine engine;
     engine.scanner = [&script](ScanCategory category) { return script.scanner(category); };
-    engine.remove = [services](const QList<platform::PlannedLocation>& locations, bool userSelected,
-                               Remover::Mode mode) {
+    engine.remove = [services](const QList<platform::PlannedLocation>& locations, bool userSelected, Remover::Mode mode,
+                               const ModelEngine::CancelTest&) {
         if (services->removeGate) {
             services->removeGate->pass();
         }

@@ -1,16 +1,20 @@
 #include "model/ModelEngine.h"
+#include "engine/models/UninstallPlan.h"
 #include "engine/system/ProcessService.h"
 #include "platform/machine/Clock.h"
 #include "platform/machine/HomeFolder.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -133,4 +137,31 @@ TEST_F(ModelEngineTest, QuitReachesOnlyAnApplicationThatIsStillTheProcessSampled
     EXPECT_TRUE(engine.quit(sampled, false));
     EXPECT_TRUE(sleeper.waitForFinished(5000));
     EXPECT_FALSE(engine.quit(sampled, true));
+}
+
+// The real engine's removals hear the stop request: asked to stop before they
+// start, a shred and an uninstall touch nothing and report each location as
+// stopped.
+TEST_F(ModelEngineTest, TheRemovalsStopWhenAskedBeforeTheirNextEntry)
+{
+    const QString file = tree.file("home/Downloads/secret.bin", 4'096);
+    const QString appImage = tree.file("home/Applications/Tool.AppImage", 8'192);
+    const ModelEngine::CancelTest stop = [] { return true; };
+
+    const CleanupReport shredded = engine.remove({platform::planLocation(file)}, true, RemovalMode::shred, stop);
+
+    UninstallPlan plan;
+    plan.app.url = appImage;
+    plan.app.kind = InstalledApp::Kind::appImage;
+    plan.appLocation = platform::planLocation(appImage);
+    const CleanupReport uninstalled = engine.uninstall(plan, RemovalMode::permanent, stop);
+
+    for (const auto& [report, location] : {std::pair{shredded, file}, std::pair{uninstalled, appImage}}) {
+        SCOPED_TRACE(location.toStdString());
+        EXPECT_EQ(report.removed, 0);
+        ASSERT_EQ(report.failures.size(), 1);
+        EXPECT_EQ(report.failures.first().url, location);
+        EXPECT_EQ(report.failures.first().error, ECANCELED);
+        EXPECT_EQ(QFileInfo(location).size(), location == file ? 4'096 : 8'192);
+    }
 }

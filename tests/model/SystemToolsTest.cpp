@@ -199,7 +199,7 @@ TEST_F(SystemToolsTest, ASecondShredOrUninstallWhileOneRunsIsRefused)
 {
     ModelEngine engine = test::scriptedEngine(script, services);
     const auto uninstallGate = std::make_shared<Gate>();
-    engine.uninstall = [uninstallGate](const UninstallPlan&, Remover::Mode) {
+    engine.uninstall = [uninstallGate](const UninstallPlan&, Remover::Mode, const ModelEngine::CancelTest&) {
         uninstallGate->pass();
         return CleanupReport{};
     };

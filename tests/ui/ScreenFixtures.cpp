@@ -139,7 +139,7 @@ ScreenModel::ScreenModel()
             });
     };
     engine.remove = [shared = shared_](const QList<platform::PlannedLocation>& locations, bool userSelected,
-                                       Remover::Mode mode) {
+                                       Remover::Mode mode, const ModelEngine::CancelTest&) {
         std::shared_ptr<Gate> gate;
         {
             std::lock_guard lock(shared->mutex);

@@ -173,13 +173,13 @@ TEST(SmartScanRoad, ScanReviewAndCleanIntoTheTrash)
     ModelEngine engine = ModelEngine::real();
     const auto realRemove = engine.remove;
     engine.remove = [&refused, realRemove, home](const QList<platform::PlannedLocation>& locations, bool userSelected,
-                                                 Remover::Mode mode) {
+                                                 Remover::Mode mode, const ModelEngine::CancelTest& isCancelled) {
         for (const platform::PlannedLocation& location : locations) {
             if (!location.shown.startsWith(home + QLatin1Char('/'))) {
                 refused.append(location.shown);
             }
         }
-        return refused.isEmpty() ? realRemove(locations, userSelected, mode) : CleanupReport{};
+        return refused.isEmpty() ? realRemove(locations, userSelected, mode, isCancelled) : CleanupReport{};
     };
     MemoryDefaults defaults;
     AppModel::Setup setup;

@@ -401,7 +401,8 @@ protected:
     {
         ModelEngine engine;
         engine.scanner = [this](ScanCategory category) { return script.scanner(category); };
-        engine.remove = [this](const QList<platform::PlannedLocation>& locations, bool, Remover::Mode) {
+        engine.remove = [this](const QList<platform::PlannedLocation>& locations, bool, Remover::Mode,
+                               const ModelEngine::CancelTest&) {
             removeGate->pass();
             std::lock_guard lock(removedMutex);
             removed = test::shownPaths(locations);

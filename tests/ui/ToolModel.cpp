@@ -42,7 +42,7 @@ ToolModel::ToolModel()
         return measure(location);
     };
     engine.remove = [shared = shared_](const QList<platform::PlannedLocation>& locations, bool userSelected,
-                                       Remover::Mode mode) {
+                                       Remover::Mode mode, const ModelEngine::CancelTest&) {
         shared->wait(QStringLiteral("shred"));
         std::optional<CleanupReport> scripted;
         {
@@ -70,7 +70,8 @@ ToolModel::ToolModel()
         ++shared->plansMade;
         return plan;
     };
-    engine.uninstall = [shared = shared_](const UninstallPlan& plan, Remover::Mode mode) {
+    engine.uninstall = [shared = shared_](const UninstallPlan& plan, Remover::Mode mode,
+                                          const ModelEngine::CancelTest&) {
         shared->wait(QStringLiteral("uninstall"));
         std::lock_guard lock(shared->mutex);
         shared->uninstalls.append({plan, mode});

@@ -20,6 +20,9 @@ public:
     using RemoveFn =
         std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, Remover::Mode mode)>;
 
+    // How long a running application gets to quit unless told otherwise.
+    static constexpr std::chrono::milliseconds defaultQuitGracePeriod{1000};
+
     Uninstaller() = default;
     // The catalogue whose support locations the plan lists, how long a running
     // application gets to quit before it is forced to, the removal step, the
@@ -70,7 +73,7 @@ private:
     void quitIfRunning(const UninstallPlan& plan) const;
 
     AppCatalog catalog_;
-    std::chrono::milliseconds quitGracePeriod_{1000};
+    std::chrono::milliseconds quitGracePeriod_ = defaultQuitGracePeriod;
     RemoveFn remove_;
     platform::ToolTable tools_;
     platform::RunningApplications running_ = platform::runningApplications();

@@ -73,6 +73,12 @@ bool SingleInstance::isListening() const
     return server_ && server_->isListening();
 }
 
+void SingleInstance::release()
+{
+    // Closing the server removes its socket file.
+    server_.reset();
+}
+
 bool SingleInstance::claim()
 {
     if (isListening()) {

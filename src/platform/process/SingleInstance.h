@@ -34,6 +34,10 @@ public:
     bool claim();
 
     bool isListening() const;
+
+    // Stops listening and takes the socket away, so that a copy started from
+    // now on runs as the only one, and none is told this copy still runs.
+    void release();
     const QString& socketPath() const { return socketPath_; }
 
 signals:

@@ -21,8 +21,18 @@ std::atomic<int> writingEnd{-1};
 
 void noteSignal(int number)
 {
-    // Only what a handler may do: one write that never blocks, errno kept.
+    // Only what a handler may do: calls that never block, errno kept.
     const int saved = errno;
+    // The first request is the program's to answer in order; the next one
+    // ends it at once, as if no one listened.
+    struct sigaction standard { };
+    standard.sa_handler = SIG_DFL;
+    for (const int handled : TerminationSignals::kHandled) {
+        struct sigaction current { };
+        if (::sigaction(handled, nullptr, &current) == 0 && current.sa_handler == noteSignal) {
+            ::sigaction(handled, &standard, nullptr);
+        }
+    }
     const int fd = writingEnd.load();
     if (fd >= 0) {
         const auto byte = static_cast<unsigned char>(number);

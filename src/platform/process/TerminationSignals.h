@@ -18,9 +18,11 @@ namespace harborlite::platform {
 // Ctrl+C) into a Qt signal on the thread that made the object, so the program
 // can quit in order and write what it still holds instead of dying on the
 // spot. The handler only writes the signal's number into a pipe; the rest
-// happens in the event loop. A signal the program was started with ignored
-// (nohup) stays ignored. One object at a time per process; the dispositions
-// it found come back when it goes.
+// happens in the event loop. The first of them is the only one heard: from
+// then on each has its default action again, so a second ends the program at
+// once while it is still ending in order. A signal the program was started
+// with ignored (nohup) stays ignored. One object at a time per process; the
+// dispositions it found come back when it goes.
 class TerminationSignals : public QObject {
     Q_OBJECT
 

@@ -1,11 +1,13 @@
 #include "platform/process/SingleInstance.h"
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/machine/UserId.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,42 @@ TEST(SingleInstance, TakesOverASocketLeftByACrashedCopy)
     SingleInstance copy(socket);
     EXPECT_TRUE(copy.claim());
     EXPECT_TRUE(copy.isListening());
+}
+
+// A copy started while the first one ends, or after it was killed, is not
+// turned away: the ending copy has let go of its socket, and the socket a
+// killed one leaves behind answers no one, so it is taken over at once.
+TEST(SingleInstance, ACopyStartedWhileTheFirstEndsOrAfterItWasKilledRunsAsTheOnlyOne)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString socket = runtime.filePath(QStringLiteral("harborlite-1000.socket"));
+    {
+        SingleInstance ending(socket);
+        ASSERT_TRUE(ending.claim());
+        ending.release();
+        EXPECT_FALSE(ending.isListening());
+        EXPECT_FALSE(QFileInfo::exists(socket));
+
+        SingleInstance next(socket);
+        EXPECT_TRUE(next.claim());
+    }
+    {
+        // What a copy ended by SIGKILL leaves: its socket, bound and listened
+        // on, with no process behind it.
+        const harborlite::platform::FileDescriptor killed(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socket);
+        ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        ASSERT_EQ(::bind(killed.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(killed.get(), 1), 0);
+    }
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    SingleInstance next(socket);
+    EXPECT_TRUE(next.claim());
+    EXPECT_TRUE(next.isListening());
 }
 
 TEST(SingleInstance, SocketLivesInTheRuntimeFolderNamedAfterTheUser)

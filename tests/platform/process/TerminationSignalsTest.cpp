@@ -64,6 +64,46 @@ TEST(TerminationSignals, ASignalTheProgramWasStartedToIgnoreStaysIgnored)
     ::signal(SIGHUP, before);
 }
 
+// The first request is heard once; from then on every signal that asks for
+// the end has its default action again, so a second one ends a program that
+// is still ending in order at once.
+TEST(TerminationSignals, AfterTheFirstSignalASecondEndsTheProgramAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Row {
+        int first;
+        int second;
+    };
+    for (const Row row : {Row{SIGTERM, SIGTERM}, Row{SIGTERM, SIGINT}, Row{SIGHUP, SIGTERM}, Row{SIGINT, SIGINT}}) {
+        SCOPED_TRACE(testing::Message() << row.first << " then " << row.second);
+        {
+            std::vector<void (*)(int)> before;
+            for (const int number : TerminationSignals::kHandled) {
+                before.push_back(handlerOf(number));
+            }
+            TerminationSignals listener;
+            std::vector<int> received;
+            QObject::connect(&listener, &TerminationSignals::received, [&](int got) { received.push_back(got); });
+
+            ASSERT_EQ(::raise(row.first), 0);
+            for (std::size_t i = 0; i < TerminationSignals::kHandled.size(); ++i) {
+                // One the program was started to ignore stays ignored.
+                EXPECT_EQ(handlerOf(TerminationSignals::kHandled[i]), before[i] == SIG_IGN ? SIG_IGN : SIG_DFL)
+                    << TerminationSignals::kHandled[i];
+            }
+            harborlite::test::waitFor([&] { return !received.empty(); });
+            EXPECT_EQ(received, std::vector<int>{row.first});
+        }
+        EXPECT_EXIT(
+            {
+                TerminationSignals listener;
+                ::raise(row.first);
+                ::raise(row.second);
+            },
+            testing::KilledBySignal(row.second), "");
+    }
+}
+
 TEST(TerminationSignals, OnlyOneObjectListensAtATime)
 {
     TerminationSignals first;
