@@ -43,6 +43,9 @@ AppModel::AppModel(DefaultsStore& defaults, Setup setup, QObject* parent)
     const SystemTools* tools = systemTools_.get();
     connect(scans, &ScanSession::bannerRaised, this, &AppModel::showBanner, Qt::DirectConnection);
     connect(tools, &SystemTools::bannerRaised, this, &AppModel::showBanner, Qt::DirectConnection);
+    connect(updates_.get(), &UpdateChecker::openFailed, this, [this](const QUrl& url, const QString& reason) {
+        showBanner(UpdateChecker::openFailureTitle(url), reason, true);
+    });
     connect(scans, &ScanSession::scansCancelled, diskMap_.get(), &DiskMap::stopBuild, Qt::DirectConnection);
 
     // The settings store's troubles are said on the banner. One it had when it

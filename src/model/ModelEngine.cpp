@@ -78,14 +78,14 @@ ModelEngine ModelEngine::real()
         // another reading of the desktop's applications.
         const ProcessService service(ProcessService::ApplicationList{});
         if (!service.mayQuit(process)) {
-            return false;
+            return service.hasEnded(process) ? QuitOutcome::alreadyEnded : QuitOutcome::refused;
         }
         if (force) {
             service.forceQuit(process);
         } else {
             service.quit(process);
         }
-        return true;
+        return QuitOutcome::requested;
     };
     engine.measure = [](const QString& location) -> std::optional<Measurement> {
         if (!FS::exists(location)) {

@@ -151,7 +151,7 @@ void SystemTools::runMaintenance(const MaintenanceTask& task)
 
 void SystemTools::quit(const RunningProcess& process, bool force)
 {
-    if (!engine_.quit(process, force)) {
+    if (engine_.quit(process, force) == QuitOutcome::refused) {
         emit bannerRaised(tr("Could not quit %1").arg(process.name),
                           tr("The process did not respond. Try Force Quit, or it may be a system process."), true);
     }

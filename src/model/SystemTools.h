@@ -3,6 +3,7 @@
 #include "engine/models/CleanupReport.h"
 #include "engine/models/InstalledApp.h"
 #include "engine/models/MaintenanceTask.h"
+#include "engine/models/QuitOutcome.h"
 #include "engine/models/RemovalMode.h"
 #include "engine/models/RunningProcess.h"
 #include "engine/models/StartupItem.h"
@@ -83,10 +84,11 @@ public:
         std::function<bool()> hasFullDiskAccess;
         // The busiest processes, at most `limit`.
         std::function<QList<RunningProcess>(int limit)> topProcesses;
-        // Asks the process to quit, or ends it when `force`; false when it is
-        // not an application that can be asked or the request was refused.
-        // Called on the GUI thread; must return at once.
-        std::function<bool(const RunningProcess& process, bool force)> quit;
+        // Asks the process to quit, or ends it when `force`, and says whether
+        // the request went out, the process had already ended, or it is not
+        // an application that may be asked. Called on the GUI thread; must
+        // return at once.
+        std::function<QuitOutcome(const RunningProcess& process, bool force)> quit;
         std::function<QList<StartupItem>()> startupItems;
         // Throws ShellRunner::RunError when the item cannot be switched.
         std::function<void(bool enabled, const StartupItem& item)> setStartupItemEnabled;
@@ -144,7 +146,8 @@ public:
     void setStartupItem(const StartupItem& item, bool enabled);
     void runMaintenance(const MaintenanceTask& task);
     // Asks the process to quit (ends it when `force`); a refusal raises a
-    // banner. The processes are refreshed either way.
+    // banner, a process that had already ended is no failure. The processes
+    // are refreshed either way.
     void quit(const RunningProcess& process, bool force);
 
     // Measures each location on a worker, one job per location so a small

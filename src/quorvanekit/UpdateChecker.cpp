@@ -1,10 +1,10 @@
 #include "quorvanekit/UpdateChecker.h"
 
-#include "platform/desktop/OpenUrl.h"
 #include "platform/machine/Clock.h"
 #include "shared/DefaultsStore.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 #include <utility>
 
@@ -71,7 +71,9 @@ UpdateChecker::UpdateChecker(const QuorvaneConfiguration& configuration, const Q
     , network_(std::make_unique<QNetworkAccessManager>())
 {
     if (!settings_.opener) {
-        settings_.opener = [](const QUrl& url) { return platform::openUrl(url); };
+        settings_.opener = [](const QUrl& url, std::function<void(const platform::OpenFailure&)> failed) {
+            return platform::openUrl(url, {}, std::move(failed));
+        };
     }
 }
 
@@ -186,19 +188,29 @@ void UpdateChecker::remindLater()
     publish(available_, std::nullopt);
 }
 
-bool UpdateChecker::openDownload(const AppUpdate& update) const
+bool UpdateChecker::openDownload(const AppUpdate& update)
 {
     return open(update.downloadUrl);
 }
 
-bool UpdateChecker::openReleaseNotes(const AppUpdate& update) const
+bool UpdateChecker::openReleaseNotes(const AppUpdate& update)
 {
     return open(update.releaseNotesUrl.value_or(update.pageUrl.value_or(update.downloadUrl)));
 }
 
-bool UpdateChecker::open(const QUrl& url) const
+QString UpdateChecker::openFailureTitle(const QUrl& url)
 {
-    return isWebLocation(url) && settings_.opener(url);
+    return tr("Could not open %1").arg(url.host());
+}
+
+bool UpdateChecker::open(const QUrl& url)
+{
+    return isWebLocation(url)
+        && settings_.opener(url, [self = QPointer<UpdateChecker>(this), url](const platform::OpenFailure& failure) {
+               if (self) {
+                   emit self->openFailed(url, failure.description());
+               }
+           });
 }
 
 } // namespace harborlite

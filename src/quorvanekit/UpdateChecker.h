@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/OpenUrl.h"
 #include "platform/readings/SystemVersion.h"
 #include "quorvanekit/AppUpdate.h"
 #include "quorvanekit/FeedError.h"
@@ -54,8 +55,9 @@ public:
     // A successful check gives the release that qualifies, if any.
     using CheckResult = std::variant<std::optional<AppUpdate>, FeedError>;
 
-    // Opens a location; returns whether it was accepted.
-    using UrlOpener = std::function<bool(const QUrl&)>;
+    // Opens a location; returns whether it was accepted, and tells `failed`
+    // later, on the calling thread, when opening it failed after all.
+    using UrlOpener = std::function<bool(const QUrl& url, std::function<void(const platform::OpenFailure&)> failed)>;
 
     struct Settings {
         FeedLimits limits;
@@ -132,12 +134,21 @@ public:
 
     // Open the download location, or the first present of the release-notes,
     // page and download locations. Only http and https locations are opened;
-    // false for any other, and when the opener refuses.
-    bool openDownload(const AppUpdate& update) const;
-    bool openReleaseNotes(const AppUpdate& update) const;
+    // false for any other, and when the opener refuses. openFailed() follows
+    // when the opener could not open it after all.
+    bool openDownload(const AppUpdate& update);
+    bool openReleaseNotes(const AppUpdate& update);
+
+    // The window's banner when a location could not be opened: "Could not
+    // open <host>" and the opener's reason.
+    static QString openFailureTitle(const QUrl& url);
+
+signals:
+    // A location handed to the opener was not opened; `reason` says why.
+    void openFailed(const QUrl& url, const QString& reason);
 
 private:
-    bool open(const QUrl& url) const;
+    bool open(const QUrl& url);
 
     DefaultsStore& defaults_;
     std::optional<AppUpdate> available_;

@@ -293,6 +293,62 @@ TEST_F(ProcessServiceTest, OnlyTheUsersApplicationThatStillRunsMayBeAskedToQuit)
     EXPECT_FALSE(service.mayQuit(sampled(102, 60)));
 }
 
+// A quit that finds its process gone is told apart from a refusal: the
+// process sampled has ended when its pid is gone, a zombie's or a later
+// process's. The first process and this one never end for it.
+TEST_F(ProcessServiceTest, ASampledProcessHasEndedOnceItsPidIsGoneAZombieOrAnothers)
+{
+    process(100, "app", 5, 777);
+    tree.file("proc/102/stat", "102 (zombie) Z 1 1 1 0 -1 0 0 0 0 0 5 0 0 0 20 0 1 0 60 1000 1 0\n");
+    process(1, "init", 5, 1);
+    process(::getpid(), "self", 5, 9);
+    const auto sampled = [](qint32 pid, quint64 start) {
+        RunningProcess process;
+        process.pid = pid;
+        process.startTime = start;
+        process.isApplication = true;
+        return process;
+    };
+    struct Case {
+        const char* name;
+        RunningProcess process;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"still running", sampled(100, 777), false},
+        {"its pid now another process's", sampled(100, 776), true},
+        {"its pid gone", sampled(103, 777), true},
+        {"a zombie", sampled(102, 60), true},
+        {"no start time known", sampled(103, 0), false},
+        {"the first process", sampled(1, 2), false},
+        {"no pid", sampled(0, 2), false},
+        {"this process", sampled(::getpid(), 10), false},
+    };
+    const ProcessService service(ProcessService::ApplicationList{}, [] { return 1.0; });
+    for (const Case& c : cases) {
+        EXPECT_EQ(service.hasEnded(c.process), c.ended) << c.name;
+    }
+}
+
+// A process that has ended and waits for its parent is no longer running:
+// neither one that was a zombie at both readings nor one that became one.
+TEST_F(ProcessServiceTest, ZombiesAreLeftOut)
+{
+    process(700, "editor", 10, 900, 2048);
+    process(701, "ending", 10, 950, 10);
+    tree.file("proc/702/stat", "702 (zombie) Z 1 1 1 0 -1 4194560 0 0 0 0 5 0 0 0 20 0 1 0 60 1000 0 0\n");
+
+    const QList<RunningProcess> processes = service([&] {
+                                                process(700, "editor", 10 + 20, 900, 2048);
+                                                QFile::remove(tree.path("proc/701/stat"));
+                                                tree.file("proc/701/stat",
+                                                          "701 (ending) Z 1 1 1 0 -1 4194560 0 0 "
+                                                          "0 0 40 0 0 0 20 0 1 0 950 1000 0 0\n");
+                                            }).topProcesses(10);
+
+    EXPECT_EQ(pids(processes), QList<qint32>{700});
+}
+
 TEST(ProcessService, ListsAndQuitsARealProcess)
 {
     // A process known to run its own program: a started one may still be

@@ -43,7 +43,7 @@ inline ModelEngine quietEngine()
     };
     engine.makeSampler = [] { return ModelEngine::Sampler([] { return SystemSnapshot{}; }); };
     engine.topProcesses = [](int) { return QList<RunningProcess>{}; };
-    engine.quit = [](const RunningProcess&, bool) { return false; };
+    engine.quit = [](const RunningProcess&, bool) { return QuitOutcome::refused; };
     engine.startupItems = [] { return QList<StartupItem>{}; };
     engine.setStartupItemEnabled = [](bool, const StartupItem&) {};
     engine.runMaintenance = [](const MaintenanceTask&) { return QString(); };

@@ -48,7 +48,7 @@ struct FakeServices {
     std::shared_ptr<Gate> maintenanceGate;
     std::atomic<int> processLoads{0};
     std::atomic<int> processLimit{0};
-    bool quitAnswer = false;
+    QuitOutcome quitAnswer = QuitOutcome::refused;
     QList<bool> quitForces;
     QStringList removedLocations;
     bool removedUserSelected = false;

@@ -123,20 +123,22 @@ TEST_F(ModelEngineTest, QuitReachesOnlyAnApplicationThatIsStillTheProcessSampled
 
     RunningProcess plain = sampled;
     plain.isApplication = false;
-    RunningProcess recycled = sampled;
-    recycled.startTime += 1;
     RunningProcess init = sampled;
     init.pid = 1;
     RunningProcess self = sampled;
     self.pid = qint32(::getpid());
-    for (const RunningProcess& refused : {plain, recycled, init, self}) {
-        EXPECT_FALSE(engine.quit(refused, true)) << refused.pid;
+    for (const RunningProcess& refused : {plain, init, self}) {
+        EXPECT_EQ(engine.quit(refused, true), QuitOutcome::refused) << refused.pid;
     }
+    // A sample of an earlier process under the same pid: that one has ended.
+    RunningProcess earlier = sampled;
+    earlier.startTime -= 1;
+    EXPECT_EQ(engine.quit(earlier, true), QuitOutcome::alreadyEnded);
     EXPECT_FALSE(sleeper.waitForFinished(200));
 
-    EXPECT_TRUE(engine.quit(sampled, false));
+    EXPECT_EQ(engine.quit(sampled, false), QuitOutcome::requested);
     EXPECT_TRUE(sleeper.waitForFinished(5000));
-    EXPECT_FALSE(engine.quit(sampled, true));
+    EXPECT_EQ(engine.quit(sampled, true), QuitOutcome::alreadyEnded);
 }
 
 // The real engine's removals hear the stop request: asked to stop before they

@@ -171,25 +171,30 @@ TEST_F(SystemToolsTest, AFailedSwitchShowsTheErrorAndEverySwitchReloadsTheItems)
     waitFor([&] { return services->startupLoads == 2; });
 }
 
+// Only a refusal is a failure: a process that had already ended when the
+// request came has nothing left to quit.
 TEST_F(SystemToolsTest, QuittingAsksTheServiceAndRefreshesTheProcesses)
 {
     makeTools();
     const RunningProcess process = runningProcess(42, "helperd");
     const test::BannerLog<SystemTools> banners(tools.get());
 
-    services->quitAnswer = true;
+    services->quitAnswer = QuitOutcome::requested;
+    tools->quit(process, true);
+    services->quitAnswer = QuitOutcome::alreadyEnded;
+    tools->quit(process, false);
     tools->quit(process, true);
     EXPECT_TRUE(banners.banners().isEmpty());
-    services->quitAnswer = false;
+    services->quitAnswer = QuitOutcome::refused;
     tools->quit(process, false);
 
-    EXPECT_EQ(services->quitForces, QList<bool>({true, false}));
+    EXPECT_EQ(services->quitForces, QList<bool>({true, false, true, false}));
     ASSERT_EQ(banners.banners().size(), 1);
     EXPECT_EQ(banners.banners().at(0).title, "Could not quit helperd");
     EXPECT_EQ(banners.banners().at(0).message,
               "The process did not respond. Try Force Quit, or it may be a system process.");
     EXPECT_TRUE(banners.banners().at(0).isError);
-    waitFor([&] { return services->processLoads == 2 && !tools->processes().isEmpty(); });
+    waitFor([&] { return services->processLoads == 4 && !tools->processes().isEmpty(); });
 }
 
 // Shredding and uninstalling are the tools' runs: a second request while one

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace harborlite;
@@ -75,10 +76,12 @@ protected:
     std::unique_ptr<UpdateChecker> makeChecker(const QJsonObject& bundle, OperatingSystemVersion system = {13, 0, 0},
                                                const QUrl& site = {})
     {
-        UpdateChecker::Settings settings{limits, [this](const QUrl& url) {
-                                             opened.append(url);
-                                             return openerAccepts;
-                                         }};
+        UpdateChecker::Settings settings{
+            limits, [this](const QUrl& url, std::function<void(const platform::OpenFailure&)> failed) {
+                opened.append(url);
+                openerFailures.append(std::move(failed));
+                return openerAccepts;
+            }};
         return std::make_unique<UpdateChecker>(
             QuorvaneConfiguration(QStringLiteral("HarborLite"), site.isEmpty() ? server.site() : site), bundle,
             defaults, system, settings);
@@ -119,6 +122,8 @@ protected:
     MemoryDefaults defaults;
     FeedLimits limits{30s, 1024 * 1024};
     QList<QUrl> opened;
+    // What the opener would tell, one per location opened.
+    QList<std::function<void(const platform::OpenFailure&)>> openerFailures;
     bool openerAccepts = true;
 
 private:
@@ -711,6 +716,31 @@ TEST_F(UpdateCheckerTest, OpensTheDownloadAndReportsTheOpenersAnswer)
     openerAccepts = false;
     EXPECT_FALSE(checker->openDownload(update));
     EXPECT_EQ(opened, (QList<QUrl>{update.downloadUrl, update.downloadUrl}));
+}
+
+// An opener that accepted a location and then failed to open it is heard:
+// the checker tells which location and why.
+TEST_F(UpdateCheckerTest, AnOpenerThatFailsLaterIsHeard)
+{
+    auto checker = makeChecker();
+    const AppUpdate update = release(121);
+    QList<std::pair<QUrl, QString>> failed;
+    QObject::connect(checker.get(), &UpdateChecker::openFailed, [&failed](const QUrl& url, const QString& reason) {
+        failed.append({url, reason});
+    });
+    ASSERT_TRUE(checker->openDownload(update));
+    ASSERT_EQ(openerFailures.size(), 1);
+    EXPECT_TRUE(failed.isEmpty());
+    openerFailures.front()({platform::OpenFailure::Kind::failed, 3, QStringLiteral("/usr/bin/xdg-open")});
+    EXPECT_EQ(failed,
+              (QList<std::pair<QUrl, QString>>{
+                  {update.downloadUrl, QStringLiteral("No application is available to open it.")}}));
+    EXPECT_EQ(UpdateChecker::openFailureTitle(update.downloadUrl),
+              QStringLiteral("Could not open ") + update.downloadUrl.host());
+
+    // A failure told after the checker has gone reaches nobody.
+    checker.reset();
+    openerFailures.front()({platform::OpenFailure::Kind::failed, 4, QStringLiteral("/usr/bin/xdg-open")});
 }
 
 struct NotesCase {

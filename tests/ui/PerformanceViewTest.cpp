@@ -54,9 +54,9 @@ struct EngineScript {
     // The start time of each process asked to quit.
     QList<quint64> quitStarts;
     QList<std::pair<QString, bool>> switches;
-    bool quitAnswer = true;
+    QuitOutcome quitAnswer = QuitOutcome::requested;
     // When set, quit requests go here instead of being answered with quitAnswer.
-    std::function<bool(const RunningProcess&, bool)> quitThrough;
+    std::function<QuitOutcome(const RunningProcess&, bool)> quitThrough;
     bool switchFails = false;
 };
 
@@ -309,7 +309,7 @@ TEST(PerformanceView, QuitAndSwitchGoThroughTheModelAndRefusalsRaiseBanners)
     {
         std::lock_guard lock(screen.script->mutex);
         EXPECT_EQ(screen.script->quits, (QList<std::pair<qint32, bool>>{{50, false}, {50, true}}));
-        screen.script->quitAnswer = false;
+        screen.script->quitAnswer = QuitOutcome::refused;
     }
     EXPECT_FALSE(screen.model->banner().has_value());
     QTest::mouseClick(view.processRows()[0]->quitButton(), Qt::LeftButton);
@@ -336,7 +336,9 @@ TEST(PerformanceView, QuitAndSwitchGoThroughTheModelAndRefusalsRaiseBanners)
     EXPECT_TRUE(view.startupRows()[0]->toggleSwitch()->isOn());
 }
 
-TEST(PerformanceView, QuitEndsTheApplicationAndRefusesOneThatEndedSinceItWasListed)
+// A quit that finds its process already ended is no failure: there was
+// nothing left to quit, and no banner calls it unresponsive.
+TEST(PerformanceView, QuitEndsTheApplicationAndOneThatEndedSinceItWasListedIsNoFailure)
 {
     PerformanceScreen screen;
     screen.script->quitThrough = ModelEngine::real().quit;
@@ -366,11 +368,10 @@ TEST(PerformanceView, QuitEndsTheApplicationAndRefusesOneThatEndedSinceItWasList
     ASSERT_NE(screen.rowOf(liveRow.pid), nullptr);
 
     QTest::mouseClick(screen.rowOf(endedRow.pid)->quitButton(), Qt::LeftButton);
-    ASSERT_TRUE(screen.model->banner().has_value());
-    EXPECT_EQ(screen.model->banner()->title, "Could not quit gone");
+    screen.rowOf(endedRow.pid)->makeQuitMenu()->actions().front()->trigger();
+    EXPECT_FALSE(screen.model->banner().has_value());
     EXPECT_EQ(live.state(), QProcess::Running);
 
-    screen.model->setBanner(std::nullopt);
     QTest::mouseClick(screen.rowOf(liveRow.pid)->quitButton(), Qt::LeftButton);
     EXPECT_FALSE(screen.model->banner().has_value());
     ASSERT_TRUE(live.waitForFinished(30000));
@@ -480,6 +481,60 @@ TEST(PerformanceView, RowsDoNotMoveUnderThePointer)
     EXPECT_EQ(rowPids(view), (QList<qint32>{11, 10, 12}));
 }
 
+// After a Quit the pointer rests on the list, which holds the rows in their
+// places: at the next sample the row of the process that ended keeps its place
+// but is greyed and has no Quit left to press, and it goes once the list is
+// let go. A row merely below the fifteenth keeps its Quit and its new figures.
+TEST(PerformanceView, AProcessThatEndsWhileTheListIsHeldLosesItsQuitAtTheNextSample)
+{
+    PerformanceScreen screen;
+    screen.script->quitThrough = ModelEngine::real().quit;
+    QProcess busy;
+    busy.start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(busy.waitForStarted());
+    RunningProcess busyRow = process(qint32(busy.processId()), 100, true, 1'700'000);
+    busyRow.name = QStringLiteral("Busy Tool");
+    busyRow.startTime = platform::processStartTime(QStringLiteral("/proc"), pid_t(busyRow.pid));
+    ASSERT_NE(busyRow.startTime, 0u);
+    const RunningProcess editor = process(10, 5, true);
+    screen.setProcesses({busyRow, editor});
+    PerformanceView& view = screen.open();
+    waitFor([&] { return view.processRows().size() == 2; });
+    ASSERT_NE(screen.rowOf(busyRow.pid), nullptr);
+
+    QTest::mouseClick(screen.rowOf(busyRow.pid)->quitButton(), Qt::LeftButton);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(view.processList(), &enter);
+    ASSERT_TRUE(busy.waitForFinished(30000));
+    EXPECT_FALSE(screen.model->banner().has_value());
+
+    // The next sample lists the editor alone, below fifteen busier ones.
+    QList<RunningProcess> sampled;
+    for (int i = 0; i < 15; ++i) {
+        sampled.append(process(200 + i, 50 - i));
+    }
+    RunningProcess idleEditor = editor;
+    idleEditor.cpu = 0.5;
+    sampled.append(idleEditor);
+    resample(screen, sampled);
+    EXPECT_EQ(rowPids(view), (QList<qint32>{busyRow.pid, 10}));
+    ProcessRow* ended = screen.rowOf(busyRow.pid);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_FALSE(ended->quitButton()->isVisible());
+    EXPECT_EQ(ended->findChild<RoleLabel*>("name")->color(), Palette::inkTertiary());
+    ProcessRow* below = screen.rowOf(10);
+    EXPECT_TRUE(below->quitButton()->isVisible());
+    EXPECT_EQ(below->findChild<RoleLabel*>("cpu")->text(), "0.5%");
+    EXPECT_EQ(below->findChild<RoleLabel*>("name")->color(), Palette::ink());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view.processList(), &leave);
+    test::settle();
+    EXPECT_EQ(rowPids(view).size(), 15);
+    EXPECT_EQ(screen.rowOf(busyRow.pid), nullptr);
+    EXPECT_EQ(screen.rowOf(10), nullptr);
+}
+
 // Quit goes to the process the row showed when the button went down: a new
 // sample before the release, in which the pid now names a later process,
 // neither moves the row nor changes what is asked to quit.
@@ -497,11 +552,14 @@ TEST(PerformanceView, QuitActsOnTheProcessPressedEvenWhenItsPidIsReused)
     later.startTime = 7777;
     resample(screen, {process(60, 95, true), later});
     ASSERT_EQ(rowPids(view), QList<qint32>{50});
+    // The process pressed is no longer listed: its Quit stays until let go.
+    EXPECT_TRUE(quit->isVisible());
     QTest::mouseRelease(quit, Qt::LeftButton);
     {
         std::lock_guard lock(screen.script->mutex);
         EXPECT_EQ(screen.script->quitStarts, QList<quint64>{1050});
     }
+    EXPECT_FALSE(quit->isVisible());
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(view.processList(), &leave);

@@ -3,6 +3,8 @@
 #include "model/SystemTools.h"
 
 #include "WholeWindow.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
 #include "ui/components/CapsuleChip.h"
 #include "ui/components/EmptyStateView.h"
 #include "ui/components/GlassCompatButton.h"
@@ -32,6 +34,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace harborlite;
 
@@ -174,23 +178,32 @@ TEST_F(RootViewTest, AccessCardFollowsTheProbe)
     EXPECT_EQ(root->accessCard(), nullptr);
 }
 
-// A reveal that found nothing to show the file with (no file manager, no
-// default application), from the access card as from any screen, says so on
-// the window's banner rather than doing nothing.
+// A reveal that showed nothing (no file manager, and no default application
+// or one that failed), from the access card as from any screen, says so on
+// the window's banner, with why, rather than doing nothing.
 TEST_F(RootViewTest, ARevealThatShowsNothingSaysSoOnTheBanner)
 {
     EXPECT_EQ(FileManagerReveal::failureTitle({QStringLiteral("/home/me/Docs/report.pdf")}),
               QStringLiteral("Could not reveal \u201Creport.pdf\u201D"));
     EXPECT_EQ(FileManagerReveal::failureTitle({QStringLiteral("/a"), QStringLiteral("/b")}),
               QStringLiteral("Could not reveal 2 items"));
-    EXPECT_EQ(FileManagerReveal::failureMessage(),
-              QStringLiteral("No file manager or default application is available to show it."));
+    using Kind = platform::OpenFailure::Kind;
+    const QString opener = QStringLiteral("/usr/bin/xdg-open");
+    const QString nothing = QStringLiteral("No file manager or default application is available to show it.");
+    EXPECT_EQ(FileManagerReveal::failureMessage({Kind::notStarted, ENOENT, opener}), nothing);
+    EXPECT_EQ(FileManagerReveal::failureMessage({Kind::failed, 3, opener}), nothing);
+    EXPECT_EQ(FileManagerReveal::failureMessage({Kind::failed, 2, opener}),
+              QStringLiteral("The location does not exist."));
+    EXPECT_EQ(FileManagerReveal::failureMessage({Kind::failed, 4, opener}),
+              QStringLiteral("The desktop could not open it."));
 
     // A desktop with nothing to show files with: every reveal fails.
-    std::function<void(const QStringList&)> failed;
+    std::function<void(const QStringList&, const QString&)> failed;
     RootView::Setup setup = test::quietRootSetup();
-    setup.services.reveal = [&failed](const QStringList& paths) { failed(paths); };
-    setup.services.whenRevealFails = [&failed](QObject*, std::function<void(const QStringList&)> told) {
+    setup.services.reveal = [&failed](const QStringList& paths) {
+        failed(paths, QStringLiteral("Nothing showed it."));
+    };
+    setup.services.whenRevealFails = [&failed](QObject*, std::function<void(const QStringList&, const QString&)> told) {
         failed = std::move(told);
     };
     fixture.access->store(false);
@@ -206,10 +219,38 @@ TEST_F(RootViewTest, ARevealThatShowsNothingSaysSoOnTheBanner)
     const std::optional<AppModel::Banner> banner = fixture.model->banner();
     ASSERT_TRUE(banner.has_value());
     EXPECT_EQ(banner->title, FileManagerReveal::failureTitle({QCoreApplication::applicationFilePath()}));
-    EXPECT_EQ(banner->message, FileManagerReveal::failureMessage());
+    EXPECT_EQ(banner->message, QStringLiteral("Nothing showed it."));
     EXPECT_TRUE(banner->isError);
     ASSERT_NE(root->bannerView(), nullptr);
     EXPECT_EQ(root->bannerView()->titleLabel()->text(), banner->title);
+}
+
+// Download hands the release's location to the desktop's opener; when the
+// opener then fails (here it has no application to open web pages with) the
+// window's banner says so, with why, rather than the click doing nothing.
+TEST_F(RootViewTest, AnOpenThatFailsSaysSoOnTheBanner)
+{
+    test::FixtureTree tree;
+    platform::ToolTable tools;
+    tools.xdgOpen = test::writeFakeTool(tree.root(), QStringLiteral("xdg-open"), "exit 3");
+    fixture.openerTools = tools;
+    auto root = makeRoot();
+    root->show();
+    fixture.makeAvailable();
+    test::WindowFixture::settle();
+    ASSERT_NE(root->updateBanner(), nullptr);
+    const AppUpdate update = *fixture.model->updates().available();
+
+    QTest::mouseClick(root->updateBanner()->downloadButton(), Qt::LeftButton);
+    test::waitFor([&] { return fixture.model->banner().has_value(); });
+    test::WindowFixture::settle();
+    EXPECT_EQ(test::recordedArguments(tools.xdgOpen), QStringList{update.downloadUrl.toString(QUrl::FullyEncoded)});
+    const AppModel::Banner banner = *fixture.model->banner();
+    EXPECT_EQ(banner.title, QStringLiteral("Could not open ") + update.downloadUrl.host());
+    EXPECT_EQ(banner.message, QStringLiteral("No application is available to open it."));
+    EXPECT_TRUE(banner.isError);
+    ASSERT_NE(root->bannerView(), nullptr);
+    EXPECT_EQ(root->bannerView()->titleLabel()->text(), banner.title);
 }
 
 TEST_F(RootViewTest, UpdateBannerShowsWhileAReleaseIsAvailable)

@@ -2,6 +2,7 @@
 
 #include "model/AppModelSetup.h"
 #include "model/FakeEngine.h"
+#include "platform/desktop/OpenUrl.h"
 #include "quorvanekit/FeedServer.h"
 #include "shared/MemoryDefaults.h"
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace harborlite::test {
@@ -41,6 +43,9 @@ struct WindowFixture {
     std::shared_ptr<QList<Tick>> ticks = std::make_shared<QList<Tick>>();
     std::shared_ptr<BackgroundRunner> runner = std::make_shared<BackgroundRunner>(4);
     QList<QUrl> opened;
+    // When set, the locations recorded then go to the desktop's opener with
+    // this table (a test's own xdg-open).
+    std::optional<platform::ToolTable> openerTools;
     SystemSnapshot snapshot;
     std::unique_ptr<AppModel> model;
 
@@ -76,9 +81,9 @@ struct WindowFixture {
         made.bundleInformation = {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
                                   {QStringLiteral("CFBundleVersion"), QStringLiteral("100")}};
         made.systemVersion = {13, 0, 0};
-        made.updateSettings.opener = [this](const QUrl& url) {
+        made.updateSettings.opener = [this](const QUrl& url, std::function<void(const platform::OpenFailure&)> failed) {
             opened.append(url);
-            return true;
+            return !openerTools || platform::openUrl(url, *openerTools, std::move(failed));
         };
         made.runner = runner;
         made.scheduleTick = [ticks = ticks](QObject* context, double, std::function<void()> tick) {

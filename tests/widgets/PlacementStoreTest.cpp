@@ -256,6 +256,61 @@ TEST(PlacementStore, AFileItCannotReadIsNeverWrittenOver)
     });
 }
 
+// A damaged file that cannot be moved aside (a link in a folder the user may
+// not rename in, to a file in one they may write) stays as it was: the
+// repaired list is not written through the link, however often a widget is
+// placed, until the file can be kept aside.
+TEST(PlacementStore, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver)
+{
+    const QByteArray damaged = QStringLiteral(R"({"placements": [{"id": "%1", "kind": "HarborliteStorage", )"
+                                              R"("family": "systemSmall", "x": 10, "y": 20}, {"id": )")
+                                   .arg(kFirst.toString(QUuid::WithoutBraces))
+                                   .toUtf8();
+    // Root renames anywhere: the test runs as an ordinary user.
+    test::asOrdinaryUser([&damaged] {
+        test::FixtureTree tree;
+        const QString target = tree.file(QStringLiteral("dotfiles/placements.json"), damaged);
+        const QString path = tree.symlink(QStringLiteral("config/placements.json"), target);
+        const QString config = tree.path(QStringLiteral("config"));
+        const QByteArray configBytes = QFile::encodeName(config);
+        ASSERT_EQ(::chmod(configBytes.constData(), 0555), 0);
+        const Entry before = entryAt(path);
+        const Entry targetBefore = entryAt(target);
+
+        PlacementStore store(path);
+        const PlacementStore::Loaded loaded = store.load(offers);
+        EXPECT_TRUE(loaded.repaired);
+        const std::vector<WidgetPlacement> expected = {
+            {kFirst, QStringLiteral("HarborliteStorage"), WidgetFamily::systemSmall, QPoint(10, 20)},
+        };
+        EXPECT_EQ(loaded.placements, expected);
+        EXPECT_FALSE(store.save(expected));
+        EXPECT_TRUE(entryAt(path) == before) << "the link was replaced";
+        EXPECT_TRUE(entryAt(target) == targetBefore) << "the damaged file was written over";
+        const auto entries = [&tree](const char* folder) {
+            return QDir(tree.path(QLatin1String(folder)))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        };
+        EXPECT_EQ(entries("config"), QStringList{QStringLiteral("placements.json")});
+        EXPECT_EQ(entries("dotfiles"), QStringList{QStringLiteral("placements.json")});
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+
+        // Once it can be kept aside, it is, and the list is written anew.
+        ASSERT_EQ(::chmod(configBytes.constData(), 0755), 0);
+        EXPECT_TRUE(store.save(expected));
+        const QStringList kept =
+            QDir(config).entryList({QStringLiteral("placements.json.bad-*")}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(QFile::symLinkTarget(QDir(config).filePath(kept.first())), target);
+        EXPECT_EQ(savedList(path).size(), 1);
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        ASSERT_TRUE(file.seek(0));
+        EXPECT_EQ(file.readAll(), damaged);
+    });
+}
+
 TEST(PlacementStore, TheStandardFileLivesInTheHostsOwnConfigFolder)
 {
     EXPECT_TRUE(

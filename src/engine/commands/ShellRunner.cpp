@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/commands/ElevatedCommand.h"
+#include "platform/commands/SpawnSetup.h"
 #include "platform/commands/ToolTable.h"
 #include "platform/files/FileDescriptor.h"
 
@@ -21,7 +22,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,13 +146,6 @@ int millisecondsUntil(Clock::time_point moment, Clock::time_point now)
     return static_cast<int>(std::min<decltype(wait)>(wait, INT_MAX));
 }
 
-// A descriptor that turns readable when the child ends, or -1 where the kernel
-// has none. Called directly: this C library's header does not declare it for C++.
-int openExitNotice(pid_t pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
 // UTF-8 with each ill-formed sequence (its maximal valid prefix, or one stray
 // byte) replaced by one U+FFFD, as the Unicode standard recommends. Qt's own
 // decoder gives a truncated sequence one replacement per byte.
@@ -205,25 +198,6 @@ QString decodeLossy(const QByteArray& bytes)
     }
     return text;
 }
-
-class SpawnSetup {
-public:
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
 
 } // namespace
 
@@ -290,20 +264,12 @@ Output run(const QString& path, const QStringList& arguments, double timeout)
         throw RunError::launchFailed(launchReason(path, error));
     }
 
-    SpawnSetup setup;
+    // Its own process group, so that the terminate request reaches whatever it started.
+    platform::SpawnSetup setup(POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, out->writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, err->writeEnd.get(), STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-    // Its own process group, so that the terminate request reaches whatever it
-    // started; default signal handling and an empty mask whatever this thread has.
-    sigset_t noSignals;
-    sigset_t allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
 
     const QByteArray program = platform::pathBytes(path);
     std::vector<QByteArray> encoded;
@@ -330,7 +296,7 @@ Output run(const QString& path, const QStringList& arguments, double timeout)
 
     Stream streams[2] = {{std::move(out->readEnd), {}}, {std::move(err->readEnd), {}}};
     // Readable once the child has ended; without it the child is checked on a timer.
-    FileDescriptor exitNotice(openExitNotice(pid));
+    FileDescriptor exitNotice(platform::openExitNotice(pid));
 
     int status = statusUnknown;
     std::optional<Clock::time_point> killAt;

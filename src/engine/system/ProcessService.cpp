@@ -118,6 +118,9 @@ Listing readProcesses(const QString& procRoot, bool withNames, const std::vector
             listing.kernelThreads.push_back(*pid);
             continue;
         }
+        if (stat->hasEnded()) {
+            continue;
+        }
         Reading reading{*pid, stat->startTime, stat->userTicks + stat->systemTicks, stat->residentPages, {}};
         if (withNames) {
             reading.command = stat->command;
@@ -236,6 +239,12 @@ bool ProcessService::mayQuit(const RunningProcess& process) const
     return process.isApplication && process.pid > 1 && process.pid != ::getpid() && process.startTime != 0
         && platform::processStartTime(procRoot, process.pid) == process.startTime
         && platform::processOwner(procRoot, process.pid) == platform::userId().get();
+}
+
+bool ProcessService::hasEnded(const RunningProcess& process) const
+{
+    return process.pid > 1 && process.pid != ::getpid() && process.startTime != 0
+        && platform::processStartTime(platform::procRoot().get(), process.pid) != process.startTime;
 }
 
 void ProcessService::quit(const RunningProcess& process) const

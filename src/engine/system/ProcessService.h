@@ -38,15 +38,20 @@ public:
                             platform::RunningApplications running = platform::runningApplications());
 
     // At most `limit` processes, busiest first; equally busy ones in pid
-    // order. The kernel's own threads are left out, as Linux monitors do. Blocks for the pause. Never fails: an
-    // unreadable proc root gives an empty list, and a process that ends between the readings is left out. Only the
-    // processes kept are looked up among the applications.
+    // order. The kernel's own threads are left out, as Linux monitors do, and so are processes that have ended
+    // and wait for their parent (zombies). Blocks for the pause. Never fails: an unreadable proc root gives an
+    // empty list, and a process that ends between the readings is left out. Only the processes kept are looked up
+    // among the applications.
     QList<RunningProcess> topProcesses(int limit) const;
 
     // Whether a quit request may reach the process: an application when it
     // was sampled, still the same process (its start time under the proc
     // root), the user's own, neither pid 1 or below nor this process.
     bool mayQuit(const RunningProcess& process) const;
+    // Whether the process sampled has ended since: its pid is gone, a
+    // zombie's, or names a later process. Never for pid 1 or below, this
+    // process, or a sample without a start time.
+    bool hasEnded(const RunningProcess& process) const;
 
     // Asks the process to quit (SIGTERM), or ends it (SIGKILL), only when its
     // pid still names the same process (start time), never pid 1 or below and

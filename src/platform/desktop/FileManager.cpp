@@ -1,7 +1,5 @@
 #include "platform/desktop/FileManager.h"
 
-#include "platform/desktop/OpenUrl.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,26 +9,15 @@
 
 namespace harborlite::platform {
 
-namespace {
-
-// Whether the opener could be started on the folder holding `path`.
-bool openContainingFolder(const QString& path, const ToolTable& tools)
-{
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()), tools);
-}
-
-} // namespace
-
-void revealInFileManager(const QStringList& paths, const ToolTable& tools, std::function<void()> failed,
-                         const QString& busAddress)
+void revealInFileManager(const QStringList& paths, const ToolTable& tools,
+                         std::function<void(const OpenFailure&)> failed, const QString& busAddress)
 {
     if (paths.isEmpty()) {
         return;
     }
+    // The opener on the folder holding the first item.
     const auto fallBack = [first = paths.first(), tools, failed = std::move(failed)] {
-        if (!openContainingFolder(first, tools) && failed) {
-            failed();
-        }
+        openUrl(QUrl::fromLocalFile(QFileInfo(first).absolutePath()), tools, failed);
     };
     const QDBusConnection bus = busAddress.isEmpty()
         ? QDBusConnection::sessionBus()

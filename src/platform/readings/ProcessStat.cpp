@@ -61,7 +61,7 @@ quint64 processStartTime(const QString& procRoot, pid_t pid)
     const QByteArray text =
         readKernelFile(procRoot + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat"));
     const std::optional<ProcessStat> stat = parseProcessStat({text.constData(), std::size_t(text.size())});
-    return stat && stat->state != 'Z' ? stat->startTime : 0;
+    return stat && !stat->hasEnded() ? stat->startTime : 0;
 }
 
 std::optional<uid_t> processOwner(const QString& procRoot, pid_t pid)

@@ -28,6 +28,9 @@ struct ProcessStat {
     // A thread of the kernel's own (kthreadd and its workers): it has no
     // program and no memory of its own.
     bool isKernelThread() const { return (flags & kKernelThreadFlag) != 0; }
+    // The process has ended and only waits for its parent to collect it
+    // (a zombie), or is being taken away (dead).
+    bool hasEnded() const { return state == 'Z' || state == 'X'; }
 
     // PF_KTHREAD of the kernel's sched.h.
     static constexpr quint64 kKernelThreadFlag = 0x00200000;

@@ -15,11 +15,12 @@ FileManagerReveal::FileManagerReveal(platform::ToolTable tools, QObject* parent)
 
 void FileManagerReveal::reveal(const QStringList& paths)
 {
-    platform::revealInFileManager(paths, tools_, [self = QPointer<FileManagerReveal>(this), paths] {
-        if (self) {
-            emit self->failed(paths);
-        }
-    });
+    platform::revealInFileManager(
+        paths, tools_, [self = QPointer<FileManagerReveal>(this), paths](const platform::OpenFailure& failure) {
+            if (self) {
+                emit self->failed(paths, failureMessage(failure));
+            }
+        });
 }
 
 QString FileManagerReveal::failureTitle(const QStringList& paths)
@@ -30,9 +31,15 @@ QString FileManagerReveal::failureTitle(const QStringList& paths)
     return tr("Could not reveal %1 items").arg(QString::number(paths.size()));
 }
 
-QString FileManagerReveal::failureMessage()
+QString FileManagerReveal::failureMessage(const platform::OpenFailure& failure)
 {
-    return tr("No file manager or default application is available to show it.");
+    // xdg-open's status when nothing is there to open the folder with.
+    constexpr int nothingToOpenWith = 3;
+    if (failure.kind == platform::OpenFailure::Kind::notStarted
+        || (failure.kind == platform::OpenFailure::Kind::failed && failure.number == nothingToOpenWith)) {
+        return tr("No file manager or default application is available to show it.");
+    }
+    return failure.description();
 }
 
 } // namespace harborlite

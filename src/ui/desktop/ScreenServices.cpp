@@ -95,7 +95,7 @@ ScreenServices ScreenServices::real(platform::ToolTable tools)
             return chosen;
         },
         .whenRevealFails =
-            [reveals](QObject* context, std::function<void(const QStringList&)> failed) {
+            [reveals](QObject* context, std::function<void(const QStringList&, const QString&)> failed) {
                 QObject::connect(reveals.get(), &FileManagerReveal::failed, context, std::move(failed));
             },
     };

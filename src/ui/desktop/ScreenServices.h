@@ -38,10 +38,11 @@ struct ScreenServices {
     // Asks the user for a folder, starting in `start`; none when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& start)> chooseFolder = {};
     // Runs `failed` on the GUI thread, while `context` lives, whenever a
-    // reveal found nothing to show its files with (no file manager, no default
-    // application), with the paths it was given; may be empty when reveals
-    // never fail.
-    std::function<void(QObject* context, std::function<void(const QStringList& paths)> failed)> whenRevealFails = {};
+    // reveal showed nothing (no file manager, and no default application or
+    // one that failed), with the paths it was given and the banner's message
+    // saying why; may be empty when reveals never fail.
+    std::function<void(QObject* context, std::function<void(const QStringList& paths, const QString& message)> failed)>
+        whenRevealFails = {};
 
     // The desktop's own file manager, icons by kind (FileIcons) and choosers.
     static ScreenServices real(platform::ToolTable tools = {});

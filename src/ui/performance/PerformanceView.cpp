@@ -339,13 +339,18 @@ void PerformanceView::showProcesses()
         return a.pid == b.pid && a.startTime == b.startTime && a.isApplication == b.isApplication;
     };
     if (processesHeld()) {
+        // Each row keeps its place with its process's newer figures; a row
+        // the sample no longer lists at all (its process may have ended) is
+        // greyed, with nothing left to quit.
+        const QList<RunningProcess>& sampled = tools_.processes();
         for (ProcessRow* row : processRows_) {
-            const auto now = std::find_if(shown.begin(), shown.end(), [&](const RunningProcess& process) {
+            const auto now = std::find_if(sampled.begin(), sampled.end(), [&](const RunningProcess& process) {
                 return sameProcess(process, row->process());
             });
-            if (now != shown.end()) {
+            if (now != sampled.end()) {
                 row->setProcess(*now);
             }
+            row->setListed(now != sampled.end());
         }
         processOrderDeferred_ = true;
         return;
@@ -360,6 +365,7 @@ void PerformanceView::showProcesses()
             row = *kept;
             processRows_.erase(kept);
             row->setProcess(process);
+            row->setListed(true);
         } else {
             // The row hands over the process it showed when pressed.
             row = new ProcessRow(process,

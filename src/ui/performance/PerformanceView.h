@@ -33,8 +33,9 @@ class SystemTools;
 // items read once and the processes sampled at once and every 4 s; hidden,
 // it asks for nothing. Switching and quitting go through the system tools,
 // which report failures as banners. While the pointer is over the process
-// rows or a Quit is held, a new sample only refreshes the rows in place; they
-// take their new order once it is let go, so nothing moves under a click.
+// rows or a Quit is held, a new sample only refreshes the rows in place (a row
+// whose process it no longer lists is greyed, without its Quit); they take
+// their new order once it is let go, so nothing moves under a click.
 class PerformanceView : public QWidget {
     Q_OBJECT
 

@@ -106,7 +106,10 @@ ProcessRow::ProcessRow(RunningProcess process, QuitRequest quit, QWidget* parent
             pressed_ = process_;
             emit heldChanged();
         });
-        connect(quit_, &QAbstractButton::released, this, &ProcessRow::heldChanged);
+        connect(quit_, &QAbstractButton::released, this, [this] {
+            showQuit();
+            emit heldChanged();
+        });
         connect(quit_, &QAbstractButton::clicked, this, [this] {
             if (quitRequest_) {
                 quitRequest_(pressed_, false);
@@ -154,6 +157,23 @@ void ProcessRow::setProcess(RunningProcess process)
     present(process_);
 }
 
+void ProcessRow::setListed(bool listed)
+{
+    if (listed == isListed_) {
+        return;
+    }
+    isListed_ = listed;
+    showQuit();
+    present(process_);
+}
+
+void ProcessRow::showQuit()
+{
+    if (quit_ != nullptr) {
+        quit_->setVisible(isListed_ || isHeld());
+    }
+}
+
 ProcessRow::~ProcessRow()
 {
     // The open menu goes with the row; it has nothing more to tell it.
@@ -186,6 +206,7 @@ QMenu* ProcessRow::makeQuitMenu()
     });
     connect(menu, &QMenu::aboutToHide, this, [this] {
         isMenuOpen_ = false;
+        showQuit();
         emit heldChanged();
     });
     return menu;
@@ -193,7 +214,10 @@ QMenu* ProcessRow::makeQuitMenu()
 
 void ProcessRow::present(const RunningProcess& process)
 {
-    static_cast<Dot*>(dot_)->setRole(dotRole(process.cpu));
+    static_cast<Dot*>(dot_)->setRole(isListed_ ? dotRole(process.cpu) : PaletteRole::inkTertiary);
+    name_->setColor(isListed_ ? Palette::ink() : Palette::inkTertiary());
+    cpu_->setColor(isListed_ ? Palette::inkSecondary() : Palette::inkTertiary());
+    memory_->setColor(cpu_->color());
     name_->setText(process.name);
     pid_->setText(QString::number(process.pid));
     cpu_->setText(cpuText(process.cpu));

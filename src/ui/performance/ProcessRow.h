@@ -25,7 +25,9 @@ class RoleLabel;
 // menu opened (a newer sample may arrive before the release) and false for
 // Quit, true for Force Quit. Every row is one text line and its padding tall,
 // the button's capsule as tall as that line, so the list keeps one rhythm
-// whether a row has a "Quit" or not.
+// whether a row has a "Quit" or not. A row whose process the newest sample no
+// longer lists (it may have ended) is greyed and loses its "Quit", so nothing
+// is offered for a process that may be gone.
 class ProcessRow : public QWidget {
     Q_OBJECT
 
@@ -57,6 +59,11 @@ public:
     const RunningProcess& process() const { return process_; }
     // Shows the same process's newer sample; the hover stays.
     void setProcess(RunningProcess process);
+    // Whether the newest sample lists the process; a row no longer listed is
+    // greyed and its "Quit" hidden, once let go when it is held: a press under
+    // way still reaches the process it was pressed for.
+    void setListed(bool listed);
+    bool isListed() const { return isListed_; }
     bool isHovering() const { return isHovering_; }
     // The "Quit" button is held down or its menu is open.
     bool isHeld() const;
@@ -76,6 +83,8 @@ protected:
 
 private:
     void present(const RunningProcess& process);
+    // Shows the "Quit" while the process is listed or the button is held.
+    void showQuit();
 
     RunningProcess process_;
     QuitRequest quitRequest_;
@@ -91,6 +100,7 @@ private:
     QWidget* actionSlot_;
     GlassCompatButton* quit_ = nullptr;
     bool isHovering_ = false;
+    bool isListed_ = true;
 };
 
 } // namespace harborlite

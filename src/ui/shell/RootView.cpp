@@ -143,12 +143,12 @@ RootView::RootView(AppModel& model, Setup setup, QWidget* parent)
             model_.systemTools().refreshPermissions();
         }
     });
-    // A reveal from any screen or the access card that found nothing to show
-    // the file with says so on the window's banner.
+    // A reveal from any screen or the access card that showed nothing says so
+    // on the window's banner, with why.
     if (setup_.services.whenRevealFails) {
-        setup_.services.whenRevealFails(this, [this](const QStringList& paths) {
-            model_.setBanner(AppModel::Banner{QUuid::createUuid(), FileManagerReveal::failureTitle(paths),
-                                              FileManagerReveal::failureMessage(), true});
+        setup_.services.whenRevealFails(this, [this](const QStringList& paths, const QString& message) {
+            model_.setBanner(
+                AppModel::Banner{QUuid::createUuid(), FileManagerReveal::failureTitle(paths), message, true});
         });
     }
     refresh();

@@ -117,24 +117,42 @@ PlacementStore::Loaded PlacementStore::load(const Offers& offers)
     }
     loaded.repaired = loaded.repaired || dropped > 0;
     if (loaded.repaired) {
-        // The file as it was stays beside the repaired one.
-        const QString kept = DamagedJsonFile::keepAside(filePath_);
-        save(loaded.placements);
-        qCWarning(widgetsLog).noquote() << "The widget placements" << filePath_
-                                        << "were damaged or named widgets the plug-in cannot show:"
-                                        << loaded.placements.size() << "kept," << dropped
-                                        << "entries or positions dropped;"
-                                        << (kept.isEmpty() ? QStringLiteral("the file could not be kept aside.")
-                                                           : QStringLiteral("the file as it was is kept as ") + kept
-                                                    + QLatin1Char('.'));
+        // The file as it was stays beside the repaired one; until it can be
+        // moved aside nothing is written over it.
+        const QString kept = keepDamagedAside();
+        if (!kept.isEmpty()) {
+            save(loaded.placements);
+        }
+        qCWarning(widgetsLog).noquote()
+            << "The widget placements" << filePath_
+            << "were damaged or named widgets the plug-in cannot show:" << loaded.placements.size() << "kept,"
+            << dropped << "entries or positions dropped;"
+            << (kept.isEmpty()
+                    ? QStringLiteral("the file could not be kept aside and is left as it is until it can be.")
+                    : QStringLiteral("the file as it was is kept as ") + kept + QLatin1Char('.'));
     }
     return loaded;
 }
 
-bool PlacementStore::save(const std::vector<WidgetPlacement>& placements) const
+QString PlacementStore::keepDamagedAside()
+{
+    const QString kept = DamagedJsonFile::keepAside(filePath_);
+    damagedInPlace_ = kept.isEmpty();
+    return kept;
+}
+
+bool PlacementStore::save(const std::vector<WidgetPlacement>& placements)
 {
     if (!writable_) {
         return false;
+    }
+    if (damagedInPlace_) {
+        const QString kept = keepDamagedAside();
+        if (kept.isEmpty()) {
+            return false;
+        }
+        qCWarning(widgetsLog).noquote() << "The damaged widget placements" << filePath_ << "are now kept as" << kept
+                                        << "and written anew.";
     }
     QJsonArray list;
     for (const WidgetPlacement& placement : placements) {

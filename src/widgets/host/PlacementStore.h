@@ -22,7 +22,9 @@ namespace harborlite {
 //   that are malformed, repeat an identifier or name a kind or family the
 //   plug-in does not offer are dropped. A file that needed any of this is
 //   kept beside as `placements.json.bad-<time>`, the repaired list is written
-//   in its place and one warning says so.
+//   in its place and one warning says so. While it cannot be moved aside (a
+//   folder it may not be renamed in) it is never written over: each save
+//   tries to move it aside first and writes nothing when it still cannot.
 class PlacementStore {
 public:
     using Offers = std::function<bool(const QString& kind, WidgetFamily family)>;
@@ -50,13 +52,20 @@ public:
 
     Loaded load(const Offers& offers);
     // Replaces the file in one rename; false (with a warning) when it cannot,
-    // and false without a word when loading found the file unreadable.
-    bool save(const std::vector<WidgetPlacement>& placements) const;
+    // and false without a word when loading found the file unreadable or
+    // damaged and it still cannot be kept aside.
+    bool save(const std::vector<WidgetPlacement>& placements);
 
 private:
+    // Moves the damaged file aside: the name it is kept as, or empty when it
+    // stays where it is.
+    QString keepDamagedAside();
+
     QString filePath_;
     // False once loading found a file it could not read: it is then never written.
     bool writable_ = true;
+    // Loading found the file damaged and it could not be moved aside yet.
+    bool damagedInPlace_ = false;
 };
 
 } // namespace harborlite

@@ -10,6 +10,9 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -35,29 +38,33 @@ struct RevealCase {
     const char* name;
     bool onABus;
     bool fileManager;
-    bool opener;
-    // What happens: the file manager shows the item, the opener opens its
-    // folder, or the caller hears that nothing could be asked.
+    // The opener's status when it runs; none when there is no opener.
+    std::optional<int> opener;
+    // What happens: the file manager shows the item, the opener runs on its
+    // folder, and the caller hears why nothing showed it.
     bool shown;
     bool opened;
-    bool failed;
+    std::optional<platform::OpenFailure::Kind> failed;
 };
 
 } // namespace
 
 // Without a file manager on the bus, nor a bus, the opener shows the folder;
-// without the opener as well the caller hears that nothing could show it.
-TEST(FileManager, TheCallerHearsWhenNothingCouldShowTheItem)
+// when the opener is missing or fails the caller hears why nothing showed it.
+TEST(FileManager, TheCallerHearsWhenNothingShowedTheItem)
 {
     if (!test::PrivateBus::isInstalled()) {
         GTEST_SKIP() << "dbus-daemon is not installed";
     }
+    using Kind = platform::OpenFailure::Kind;
     const QList<RevealCase> cases = {
-        {"a file manager on the bus", true, true, false, true, false, false},
-        {"a bus without a file manager, an opener", true, false, true, false, true, false},
-        {"a bus without a file manager, no opener", true, false, false, false, false, true},
-        {"no bus, an opener", false, false, true, false, true, false},
-        {"no bus, no opener", false, false, false, false, false, true},
+        {"a file manager on the bus", true, true, std::nullopt, true, false, std::nullopt},
+        {"a bus without a file manager, an opener", true, false, 0, false, true, std::nullopt},
+        {"a bus without a file manager, an opener that fails", true, false, 4, false, true, Kind::failed},
+        {"a bus without a file manager, no opener", true, false, std::nullopt, false, false, Kind::notStarted},
+        {"no bus, an opener", false, false, 0, false, true, std::nullopt},
+        {"no bus, an opener with nothing to open folders with", false, false, 3, false, true, Kind::failed},
+        {"no bus, no opener", false, false, std::nullopt, false, false, Kind::notStarted},
     };
     for (const RevealCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -77,15 +84,16 @@ TEST(FileManager, TheCallerHearsWhenNothingCouldShowTheItem)
                                                   QDBusConnection::ExportAllSlots));
         }
         platform::ToolTable tools;
-        tools.xdgOpen = row.opener ? test::writeFakeTool(tree.root(), QStringLiteral("opener"), "touch \"$0.done\"")
+        tools.xdgOpen = row.opener ? test::writeFakeTool(tree.root(), QStringLiteral("opener"),
+                                                         "touch \"$0.done\"\nexit " + QByteArray::number(*row.opener))
                                    : tree.path("missing/opener");
 
-        // Told to a flag of the row's own, in case a late answer outlives it.
-        const auto failed = std::make_shared<bool>(false);
+        // Told to a list of the row's own, in case a late answer outlives it.
+        const auto failed = std::make_shared<QList<platform::OpenFailure>>();
         platform::revealInFileManager(
-            {item}, tools, [failed] { *failed = true; }, bus);
+            {item}, tools, [failed](const platform::OpenFailure& failure) { failed->append(failure); }, bus);
         const auto opened = [&] { return QFileInfo::exists(tools.xdgOpen + QStringLiteral(".done")); };
-        test::waitFor([&] { return *failed || opened() || !manager.shown.isEmpty(); });
+        test::waitFor([&] { return !failed->isEmpty() || (opened() && !row.failed) || !manager.shown.isEmpty(); });
 
         EXPECT_EQ(manager.shown, row.shown ? QStringList{QUrl::fromLocalFile(item).toString()} : QStringList());
         EXPECT_EQ(opened(), row.opened);
@@ -93,7 +101,12 @@ TEST(FileManager, TheCallerHearsWhenNothingCouldShowTheItem)
             EXPECT_EQ(test::recordedArguments(tools.xdgOpen),
                       QStringList{QUrl::fromLocalFile(tree.path("Docs")).toString(QUrl::FullyEncoded)});
         }
-        EXPECT_EQ(*failed, row.failed);
+        ASSERT_EQ(failed->size(), row.failed ? 1 : 0);
+        if (row.failed) {
+            EXPECT_EQ(failed->front().kind, *row.failed);
+            EXPECT_EQ(failed->front().number, row.opener ? *row.opener : ENOENT);
+            EXPECT_EQ(failed->front().handler, tools.xdgOpen);
+        }
         QDBusConnection::disconnectFromBus(managerName);
     }
 }
