@@ -1,6 +1,7 @@
 #include "shared/BoundedWalk.h"
 
 #include "shared/FolderListing.h"
+#include "shared/MountFence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +57,7 @@ public:
     Chain(const BoundedWalk::Visitor& visitor, BoundedWalk::Options options)
         : visitor_(visitor)
         , options_(options)
+        , listing_(options.fence != nullptr ? *options.fence : ownFence_)
     {
     }
     ~Chain()
@@ -219,6 +221,7 @@ private:
 
     const BoundedWalk::Visitor& visitor_;
     const BoundedWalk::Options options_;
+    MountFence ownFence_;
     FolderListing listing_;
     std::vector<Level> levels_;
     std::size_t openLevels_ = 0;

@@ -8,6 +8,8 @@
 
 namespace harborlite::FS {
 
+class MountFence;
+
 // The serial walk: depth first, each entry shown before the next one of its
 // folder and a folder's contents right after it, through at most
 // kMaxOpenLevels open folders whatever the depth. Each folder is listed in
@@ -51,6 +53,9 @@ public:
         bool nameOrder = false;
         // Entries whose names start with "." are not shown.
         bool skipHidden = false;
+        // The mount points no folder of the walk shows (FolderListing), when
+        // the caller keeps one for several walks; else the walk's own.
+        MountFence* fence = nullptr;
     };
 
     struct Visitor {

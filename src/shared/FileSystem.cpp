@@ -4,6 +4,7 @@
 #include "platform/files/FileDescriptor.h"
 #include "platform/machine/HomeFolder.h"
 #include "shared/FolderListing.h"
+#include "shared/MountFence.h"
 #include "shared/TreeWalker.h"
 
 #include <algorithm>
@@ -57,13 +58,14 @@ QString homePath()
 qint64 size(const QString& location, const SizeOptions& options)
 {
     // "link/" would make the kernel follow the link: the item is measured as named.
-    return TreeWalker(options.isCancelled).total(encoded(path(location)));
+    return TreeWalker(options.isCancelled, TreeWalker::kMaxThreads, options.fence).total(encoded(path(location)));
 }
 
 qint64 sizeOfOpenFolder(int folderFd, const SizeOptions& options)
 {
     // "." of the descriptor's own entry in /proc is the folder itself, reached without its name.
-    return TreeWalker(options.isCancelled).total("/proc/self/fd/" + QByteArray::number(folderFd) + "/.");
+    return TreeWalker(options.isCancelled, TreeWalker::kMaxThreads, options.fence)
+        .total("/proc/self/fd/" + QByteArray::number(folderFd) + "/.");
 }
 
 qint64 allocatedSize(const QString& location)
@@ -98,7 +100,8 @@ QStringList children(const QString& folder, const ChildrenOptions& options)
     if (!fd.isOpen()) {
         return result;
     }
-    FolderListing listing;
+    MountFence ownFence;
+    FolderListing listing(options.fence != nullptr ? *options.fence : ownFence);
     listing.reset(fd.get());
     std::vector<QByteArray> names;
     while (const struct dirent64* entry = listing.next()) {

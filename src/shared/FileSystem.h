@@ -16,6 +16,8 @@
 // followed unless a function says otherwise.
 namespace harborlite::FS {
 
+class MountFence;
+
 using CancelPredicate = std::function<bool()>;
 
 // The user's home folder (see platform::homeFolder) written with path().
@@ -36,13 +38,18 @@ struct SizeOptions {
     // Polled before every entry; once it returns true the total counted so
     // far is returned.
     CancelPredicate isCancelled = {};
+    // The network mount points no walk enters (MountFence), when the caller
+    // measures many items with one reading of the mount table; else the walk
+    // reads its own.
+    MountFence* fence = nullptr;
 };
 
 // Bytes the file or folder tree occupies on disk (allocated blocks). A folder
 // counts the regular files below it; symbolic links add nothing and are never
 // followed, a symbolic link given as `location` (with or without a trailing
 // slash) counts only itself; a file with several hard links counts once. Pseudo file
-// systems (proc, sysfs, devtmpfs, cgroup and the like) are not entered. Package
+// systems (proc, sysfs, devtmpfs, cgroup and the like) are not entered, nor
+// network file systems below the location other than the home's own. Package
 // folders (an application bundle, a photo library) are always walked into like
 // any other folder: measuring one apart and skipping its contents would give
 // the same total, so no option chooses between the two.
@@ -62,10 +69,13 @@ bool isDirectory(const QString& location);
 struct ChildrenOptions {
     // Whether entries whose names begin with "." are listed.
     bool includingHidden = false;
+    // As SizeOptions::fence.
+    MountFence* fence = nullptr;
 };
 
 // The folder's direct entries as full paths, sorted by name with plain byte
-// comparison. A symbolic link given as `folder` lists the folder it points
+// comparison, without the mount points of network file systems other than
+// the home's own (MountFence), which nothing may look at. A symbolic link given as `folder` lists the folder it points
 // to; an unreadable folder gives an empty list, one whose reading fails
 // midway the entries read until then. Names that are not UTF-8 keep their
 // bytes (platform::pathText), so every path listed names its entry when

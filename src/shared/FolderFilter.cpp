@@ -52,31 +52,10 @@ bool isPseudoFileSystem(int fd, dev_t device)
     return magic == kTmpfsMagic && isDevtmpfsMount(device);
 }
 
-FolderFilter::FolderFilter(const TreeWalker::Indexing* indexing, const TreeWalker::EnteredFolders* entered,
-                           const std::vector<TreeWalker::Skipped>* skipped)
+FolderFilter::FolderFilter(const TreeWalker::Indexing* indexing, const TreeWalker::EnteredFolders* entered)
     : indexing_(indexing)
     , entered_(entered)
-    , skipped_(skipped)
 {
-}
-
-void FolderFilter::findSkipped(std::vector<const QByteArray*>& names, dev_t device, ino_t inode) const
-{
-    names.clear();
-    if (skipped_ == nullptr) {
-        return;
-    }
-    for (const TreeWalker::Skipped& skipped : *skipped_) {
-        if (skipped.parent.device == device && skipped.parent.inode == inode) {
-            names.push_back(&skipped.name);
-        }
-    }
-}
-
-bool FolderFilter::isSkipped(const std::vector<const QByteArray*>& names, const char* name)
-{
-    return !names.empty()
-        && std::any_of(names.begin(), names.end(), [name](const QByteArray* skipped) { return *skipped == name; });
 }
 
 bool FolderFilter::pseudo(std::vector<std::pair<dev_t, bool>>& known, int fd, dev_t device)

@@ -1,6 +1,7 @@
 #include "shared/FolderListing.h"
 
 #include "platform/ErrorDescription.h"
+#include "shared/MountFence.h"
 #include "shared/SharedLog.h"
 
 #include <QByteArray>
@@ -31,8 +32,9 @@ QByteArray whereIs(int fd)
 
 } // namespace
 
-FolderListing::FolderListing()
-    : buffer_(new char[kBufferSize])
+FolderListing::FolderListing(MountFence& fence)
+    : fence_(fence)
+    , buffer_(new char[kBufferSize])
 {
 }
 
@@ -112,6 +114,11 @@ const struct dirent64* FolderListing::next()
         offset_ += entry->d_reclen;
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            continue;
+        }
+        // A network file system is mounted on a folder, whose entry the
+        // listing shows as one (or as of no known type).
+        if ((entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) && fence_.keepsOut(fd_, name)) {
             continue;
         }
         return entry;

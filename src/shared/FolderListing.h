@@ -6,15 +6,20 @@
 
 namespace harborlite::FS {
 
+class MountFence;
+
 // The one way the walkers read a folder: raw getdents64 into a 64 KiB buffer
 // (no directory stream, which costs an extra fstat and two fcntl per folder),
 // each entry's name as bytes with the type the listing gives. "." and ".."
-// are left out. One listing serves many folders in turn (reset). Folders are
-// opened here too, never through a symbolic link, and a folder that a walk
-// passes over because it cannot be opened or read is reported here, to sharedLog.
+// are left out, and so are the mount points the fence keeps out, so no walk
+// or listing ever shows one, let alone looks at it. One listing serves many
+// folders in turn (reset). Folders are opened here too, never through a
+// symbolic link, and a folder that a walk passes over because it cannot be
+// opened or read is reported here, to sharedLog.
 class FolderListing {
 public:
-    FolderListing();
+    // The fence outlives the listing; the threads of a walk share one.
+    explicit FolderListing(MountFence& fence);
 
     // Opens the folder `name` inside the open folder `parentFd` (or AT_FDCWD
     // with a path) for listing; -1 with errno set when it cannot be opened.
@@ -39,6 +44,7 @@ public:
     static constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
 private:
+    MountFence& fence_;
     std::unique_ptr<char[]> buffer_;
     int fd_ = -1;
     long filled_ = 0;

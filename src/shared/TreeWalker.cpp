@@ -71,14 +71,15 @@ struct Mode {
     FolderTree* folders = nullptr;
     TreeWalker::EnteredFolders* entered = nullptr;
     const TreeWalker::Levels* levels = nullptr;
-    // Folders never opened (TreeWalker::skipFolders).
-    const std::vector<TreeWalker::Skipped>* skipped = nullptr;
+    // The mount points no folder of the walk lists.
+    MountFence* fence = nullptr;
 };
 
 // What one thread of a walk keeps for itself.
 struct Worker {
-    Worker(int index, std::size_t roots)
+    Worker(int index, std::size_t roots, MountFence& fence)
         : number(index)
+        , listing(fence)
         , totals(roots, 0)
     {
     }
@@ -93,8 +94,6 @@ struct Worker {
     std::vector<Sub> subs;
     std::vector<LevelNode*> fresh;
     std::vector<std::pair<LevelNode*, struct stat>> linked;
-    // Names of the current folder never opened.
-    std::vector<const QByteArray*> skipped;
 };
 
 // How many threads a walk runs and how many opened folders wait at most:
@@ -126,7 +125,7 @@ public:
     Pool(const TreeWalker::CancelPredicate& isCancelled, int threads, std::size_t roots, Mode mode)
         : isCancelled_(isCancelled)
         , mode_(mode)
-        , filter_(mode.indexing, mode.entered, mode.skipped)
+        , filter_(mode.indexing, mode.entered)
         , budget_(descriptorBudget(threads))
         , totals_(roots, 0)
     {
@@ -155,11 +154,11 @@ public:
     // Lists the root of a walk of levels on the calling thread; its
     // subfolders wait for queueRoot(). The root's entries are numbered
     // without gaps: 0 .. count - 1 in name order.
-    bool listRoot(int fd, const struct stat& st, LevelNode& root)
+    bool listRoot(int fd, LevelNode& root)
     {
         rootFd_ = fd;
-        Worker worker(0, 0);
-        const bool complete = listLevel(worker, fd, st, root, nullptr);
+        Worker worker(0, 0, *mode_.fence);
+        const bool complete = listLevel(worker, fd, root, nullptr);
         rootSubs_ = std::move(worker.subs);
         std::vector<std::uint32_t> ordinals;
         ordinals.reserve(root.children.size());
@@ -265,7 +264,7 @@ private:
 
     void work(int number)
     {
-        Worker worker(number, slotCount());
+        Worker worker(number, slotCount(), *mode_.fence);
         Task task;
         while (take(task)) {
             walkFrom(std::move(task), worker);
@@ -386,10 +385,9 @@ private:
 
     // Lists one open folder, taking its regular files and gathering its
     // subfolders. false once cancelled.
-    bool list(Worker& worker, int fd, const struct stat& own, std::size_t root, const Node* node, LevelNode* level)
+    bool list(Worker& worker, int fd, std::size_t root, const Node* node, LevelNode* level)
     {
         const bool skipHidden = mode_.indexing != nullptr && mode_.indexing->skipHidden;
-        filter_.findSkipped(worker.skipped, own.st_dev, own.st_ino);
         worker.listing.reset(fd);
         while (const struct dirent64* entry = worker.listing.next()) {
             if (cancelled()) {
@@ -400,8 +398,7 @@ private:
             }
             const unsigned char type = entry->d_type;
             if (type == DT_DIR) {
-                if (filter_.entersFolder(entry->d_name) && !FolderFilter::isSkipped(worker.skipped, entry->d_name)
-                    && !filter_.setAside(fd, *entry)) {
+                if (filter_.entersFolder(entry->d_name) && !filter_.setAside(fd, *entry)) {
                     worker.subfolders.emplace_back(entry->d_name);
                 }
                 continue;
@@ -416,7 +413,7 @@ private:
             if (S_ISREG(st.st_mode)) {
                 file(worker, node, entry->d_name, st, root, level);
             } else if (type == DT_UNKNOWN && S_ISDIR(st.st_mode) && filter_.entersFolder(entry->d_name)
-                       && !FolderFilter::isSkipped(worker.skipped, entry->d_name) && !filter_.setAside(fd, *entry)) {
+                       && !filter_.setAside(fd, *entry)) {
                 worker.subfolders.emplace_back(entry->d_name);
             }
         }
@@ -428,10 +425,8 @@ private:
     // and, when `open` holds the folder, are pushed before its files are
     // looked at, so other threads start on them at once; without it they are
     // left in the worker. false once cancelled, with the entries so far kept.
-    bool listLevel(Worker& worker, int fd, const struct stat& own, LevelNode& folder,
-                   const std::shared_ptr<WaitingFolder>& open)
+    bool listLevel(Worker& worker, int fd, LevelNode& folder, const std::shared_ptr<WaitingFolder>& open)
     {
-        filter_.findSkipped(worker.skipped, own.st_dev, own.st_ino);
         bool complete = true;
         worker.names.clear();
         worker.listing.reset(fd);
@@ -452,7 +447,7 @@ private:
         worker.linked.clear();
         for (std::size_t i = 0; complete && i < worker.names.size(); ++i) {
             const auto& [name, type] = worker.names[i];
-            if (type == DT_DIR && !FolderFilter::isSkipped(worker.skipped, name.c_str())) {
+            if (type == DT_DIR) {
                 worker.fresh.push_back(&addChild(folder, name, i, true));
             }
         }
@@ -472,9 +467,7 @@ private:
                 continue;
             }
             if (S_ISDIR(st.st_mode)) {
-                if (!FolderFilter::isSkipped(worker.skipped, name.c_str())) {
-                    worker.fresh.push_back(&addChild(folder, name, i, true));
-                }
+                worker.fresh.push_back(&addChild(folder, name, i, true));
                 continue;
             }
             if (!S_ISREG(st.st_mode)) {
@@ -569,15 +562,9 @@ private:
     {
         const bool indexing = mode_.indexing != nullptr;
         BoundedWalk::Visitor visitor;
-        std::vector<std::vector<const QByteArray*>> skippedByDepth;
         visitor.enter = [&](const BoundedWalk::Folder& folder) {
             if (FolderFilter::pseudo(worker.pseudo, folder.fd, folder.device)) {
                 return BoundedWalk::Step::skip;
-            }
-            if (mode_.skipped != nullptr && !mode_.skipped->empty()) {
-                filter_.findSkipped(worker.skipped, folder.device, folder.inode);
-                skippedByDepth.resize(folder.depth + 1);
-                skippedByDepth[folder.depth] = worker.skipped;
             }
             if (indexing) {
                 if (!mode_.entered->enter(Inode{folder.device, folder.inode})) {
@@ -600,12 +587,6 @@ private:
                 return BoundedWalk::Step::skip;
             }
             if (entry.type == DT_DIR) {
-                if (folder.depth < skippedByDepth.size()) {
-                    worker.skipped = skippedByDepth[folder.depth];
-                    if (FolderFilter::isSkipped(worker.skipped, entryName)) {
-                        return BoundedWalk::Step::skip;
-                    }
-                }
                 return filter_.entersFolder(entryName) ? BoundedWalk::Step::go : BoundedWalk::Step::skip;
             }
             struct stat st { };
@@ -621,7 +602,7 @@ private:
                 return true;
             };
         }
-        BoundedWalk::run(parentFd, name, visitor);
+        BoundedWalk::run(parentFd, name, visitor, {.fence = mode_.fence});
         worker.nodes.clear();
     }
 
@@ -640,22 +621,20 @@ private:
             }
             task.parent.reset();
             // The folder's own device and inode are needed at the root of a
-            // mount, to find the folders never opened, and in a walk of levels.
-            const bool needsStat = anotherMount || task.listed || (mode_.skipped != nullptr && !mode_.skipped->empty());
+            // mount only, to tell its file system and whether it was entered.
             struct stat st { };
-            const bool known = needsStat && ::fstat(fd, &st) == 0;
+            const bool known = anotherMount && ::fstat(fd, &st) == 0;
             bool walkIt = false;
             const Node* node = admit(worker, fd, known ? &st : nullptr, anotherMount, task, walkIt);
-            walkIt = walkIt && (known || !needsStat);
             if (walkIt && task.listed) {
                 const auto open = std::make_shared<WaitingFolder>(fd, waiting_);
-                if (listLevel(worker, fd, st, *task.level, open)) {
+                if (listLevel(worker, fd, *task.level, open)) {
                     track(top, 0);
                 }
                 return;
             }
             worker.subfolders.clear();
-            if (!walkIt || !list(worker, fd, st, task.root, node, task.level) || worker.subfolders.empty()) {
+            if (!walkIt || !list(worker, fd, task.root, node, task.level) || worker.subfolders.empty()) {
                 ::close(fd);
                 if (!stopped_.load(std::memory_order_relaxed)) {
                     track(top, 0);
@@ -715,31 +694,17 @@ bool TreeWalker::EnteredFolders::enter(const Inode& folder)
     return inodes.insert(folder).second;
 }
 
-TreeWalker::TreeWalker(CancelPredicate isCancelled, int threads)
+TreeWalker::TreeWalker(CancelPredicate isCancelled, int threads, MountFence* fence)
     : isCancelled_(std::move(isCancelled))
     , threads_(threads)
     , folders_(kMaxThreads)
+    , fence_(fence != nullptr ? *fence : ownFence_)
 {
-}
-
-void TreeWalker::skipFolders(const std::vector<QByteArray>& folders)
-{
-    for (const QByteArray& folder : folders) {
-        const qsizetype slash = folder.lastIndexOf('/');
-        if (slash < 0 || slash + 1 >= folder.size()) {
-            continue;
-        }
-        const QByteArray parent = slash == 0 ? QByteArray("/") : folder.left(slash);
-        struct stat st { };
-        if (::stat(parent.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            skipped_.push_back({{st.st_dev, st.st_ino}, folder.mid(slash + 1)});
-        }
-    }
 }
 
 std::vector<qint64> TreeWalker::totals(const std::vector<QByteArray>& roots)
 {
-    Pool pool(isCancelled_, threads_, roots.size(), {nullptr, nullptr, nullptr, nullptr, &skipped_});
+    Pool pool(isCancelled_, threads_, roots.size(), {nullptr, nullptr, nullptr, nullptr, &fence_});
     bool anyFolder = false;
     for (std::size_t i = 0; i < roots.size(); ++i) {
         struct stat st { };
@@ -775,7 +740,7 @@ bool TreeWalker::index(const QByteArray& root, std::size_t rootIndex, const Inde
     if (isCancelled_ && isCancelled_()) {
         return false;
     }
-    Pool pool(isCancelled_, threads_, rootIndex + 1, {&indexing, &folders_, &entered_});
+    Pool pool(isCancelled_, threads_, rootIndex + 1, {&indexing, &folders_, &entered_, nullptr, &fence_});
     pool.addRoot(path, rootIndex);
     pool.run(counted_, true);
     return !pool.stopped();
@@ -795,7 +760,7 @@ TreeWalker::Entry TreeWalker::levels(const QByteArray& root, const Levels& level
     top.isListed = true;
     Levels settings = levels;
     settings.depth = std::max(levels.depth, 1);
-    Pool pool(isCancelled_, threads_, 0, {nullptr, nullptr, nullptr, &settings, &skipped_});
+    Pool pool(isCancelled_, threads_, 0, {nullptr, nullptr, nullptr, &settings, &fence_});
     const int fd = root.isEmpty() ? -1 : ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return entryOf(std::move(top));
@@ -805,7 +770,7 @@ TreeWalker::Entry TreeWalker::levels(const QByteArray& root, const Levels& level
         ::close(fd);
         return entryOf(std::move(top));
     }
-    const bool complete = pool.listRoot(fd, st, top);
+    const bool complete = pool.listRoot(fd, top);
     if (settings.listed) {
         Entry shown{top.name, true, true, 0, {}, 0};
         shown.children.resize(top.children.size());

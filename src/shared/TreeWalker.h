@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/FolderTree.h"
+#include "shared/MountFence.h"
 
 #include <QByteArray>
 
@@ -22,7 +23,9 @@ namespace harborlite::FS {
 // or links, whose type the listing gives), goes on into its first subfolder
 // and pushes the others in one locked push. Folders are opened relative to
 // their parent and never through a link; pseudo file systems (proc, sysfs,
-// devtmpfs and the like) are not entered. A parent stays open while pushed
+// devtmpfs and the like) are not entered, nor network file systems other than
+// the home's own (MountFence: the mount table read once for the walker's
+// lifetime, or once for all the walks of a caller that gives its own). A parent stays open while pushed
 // subfolders wait for it; once kMaxWaitingFolders are held, a thread walks
 // the rest of its folder itself through a BoundedWalk, so no tree needs one
 // descriptor per level. Under a low descriptor limit both the threads and the
@@ -37,13 +40,9 @@ public:
     using CancelPredicate = std::function<bool()>;
 
     // `isCancelled` is polled once before folders are walked and before every entry, from any
-    // of the walk's threads; once it answers true every thread stops.
-    explicit TreeWalker(CancelPredicate isCancelled = {}, int threads = kMaxThreads);
-
-    // Folders never opened by totals() and levels(), as absolute paths:
-    // mount points of file systems that may not answer. Only their parents
-    // are looked at, at once.
-    void skipFolders(const std::vector<QByteArray>& folders);
+    // of the walk's threads; once it answers true every thread stops. `fence`,
+    // when given, outlives the walker and serves it in place of its own.
+    explicit TreeWalker(CancelPredicate isCancelled = {}, int threads = kMaxThreads, MountFence* fence = nullptr);
 
     // The bytes below each root (paths, trailing slashes already removed): a
     // folder counts the regular files below it, anything else (a link
@@ -126,12 +125,6 @@ public:
         }
     };
 
-    // A folder never opened: its name inside the parent folder (device, inode).
-    struct Skipped {
-        Inode parent;
-        QByteArray name;
-    };
-
     // Folders entered once, shared by the threads of an indexing walk.
     struct EnteredFolders {
         std::mutex mutex;
@@ -149,7 +142,8 @@ private:
     std::unordered_set<Inode, InodeHash> counted_;
     FolderTree folders_;
     EnteredFolders entered_;
-    std::vector<Skipped> skipped_;
+    MountFence ownFence_;
+    MountFence& fence_;
 };
 
 } // namespace harborlite::FS

@@ -1,4 +1,5 @@
 #include "shared/TreeWalker.h"
+#include "platform/machine/MountTable.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace harborlite;
@@ -350,7 +352,9 @@ TEST(TreeWalker, LevelsListTheFirstLevelsEntryByEntryAndCountTheRestWhole)
     }
 }
 
-TEST(TreeWalker, LevelsTellWhenEachRootEntryIsCountedAndNeverOpenSkippedFolders)
+// Network file systems mounted below the root are left out of the listings,
+// never opened.
+TEST(TreeWalker, LevelsTellWhenEachRootEntryIsCountedAndNeverOpenNetworkMounts)
 {
     FixtureTree tree;
     for (int i = 0; i < 6; ++i) {
@@ -376,9 +380,12 @@ TEST(TreeWalker, LevelsTellWhenEachRootEntryIsCountedAndNeverOpenSkippedFolders)
         std::lock_guard lock(mutex);
         finished.push_back(index);
     };
-    FS::TreeWalker walker;
-    walker.skipFolders({QFile::encodeName(tree.path("root/away")), QFile::encodeName(tree.path("root/d0/away"))});
-    const FS::TreeWalker::Entry root = walker.levels(QFile::encodeName(tree.path("root")), levels);
+    const platform::Seam<QList<platform::MountEntry>>::Override mounts(
+        platform::mountTable(),
+        {{"/", "ext4", makedev(254, 0)},
+         {tree.path("root/away"), "fuse.sshfs", makedev(0, 60)},
+         {tree.path("root/d0/away"), "nfs4", makedev(0, 61)}});
+    const FS::TreeWalker::Entry root = FS::TreeWalker().levels(QFile::encodeName(tree.path("root")), levels);
 
     EXPECT_EQ(listed, (QStringList{"d0", "d1", "d2", "d3", "d4", "d5", "file"}));
     std::sort(finished.begin(), finished.end());

@@ -1,6 +1,6 @@
 #include "support/OrdinaryUser.h"
 
-#include "support/SkippedExit.h"
+#include "support/TestRerun.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -24,8 +23,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace harborlite::test {
 
@@ -46,13 +43,6 @@ Account ordinaryAccount()
         return {entry->pw_uid, entry->pw_gid};
     }
     return {};
-}
-
-std::string ownProgram()
-{
-    std::array<char, 4096> path{};
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    return length > 0 ? std::string(path.data(), std::size_t(length)) : std::string();
 }
 
 } // namespace
@@ -84,14 +74,6 @@ void asOrdinaryUser(const std::function<void()>& body)
         body();
         return;
     }
-    const testing::TestInfo* current = testing::UnitTest::GetInstance()->current_test_info();
-    ASSERT_NE(current, nullptr);
-    const std::string program = ownProgram();
-    ASSERT_FALSE(program.empty());
-    const std::string name = std::string(current->test_suite_name()) + "." + current->name();
-    std::string filter = "--gtest_filter=" + name;
-    std::vector<char*> arguments{const_cast<char*>(program.c_str()), filter.data(), nullptr};
-
     // The child's own runtime folder, gone with this test: the run's folder is
     // root's, and Qt, refusing it, would make runtime-nobody in the run's
     // temporary folder and leave it there.
@@ -103,20 +85,8 @@ void asOrdinaryUser(const std::function<void()>& body)
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     ASSERT_EQ(::chown(runtime.c_str(), account.user, account.group), 0);
 
-    std::vector<std::string> variables{std::string(parentVariable) + "=" + std::to_string(::getpid()),
-                                       std::string(runtimeVariable) + "=" + runtime};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text(*variable);
-        if (text.rfind(std::string(parentVariable) + "=", 0) != 0
-            && text.rfind(std::string(runtimeVariable) + "=", 0) != 0) {
-            variables.push_back(text);
-        }
-    }
-    std::vector<char*> environment;
-    for (std::string& variable : variables) {
-        environment.push_back(variable.data());
-    }
-    environment.push_back(nullptr);
+    const TestRerun rerun({{parentVariable, std::to_string(::getpid())}, {runtimeVariable, runtime}});
+    ASSERT_FALSE(rerun.name().empty());
 
     int channel[2];
     ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
@@ -125,7 +95,8 @@ void asOrdinaryUser(const std::function<void()>& body)
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDERR_FILENO);
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environment.data());
+    const int spawned =
+        ::posix_spawn(&child, rerun.program(), &actions, nullptr, rerun.arguments(), rerun.environment());
     posix_spawn_file_actions_destroy(&actions);
     ::close(channel[1]);
     std::string output;
@@ -141,18 +112,10 @@ void asOrdinaryUser(const std::function<void()>& body)
         }
     }
     ::close(channel[0]);
-    ASSERT_EQ(spawned, 0) << "cannot start " << program;
+    ASSERT_EQ(spawned, 0) << "cannot start " << rerun.program();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkippedExit
-        && output.find("[  SKIPPED ] " + name) != std::string::npos) {
-        GTEST_SKIP() << "the test acting as an ordinary user skipped:\n" << output;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the test acting as an ordinary user failed:\n"
-                                                               << output;
-    // A filter that matched nothing would end the child with 0 as well.
-    EXPECT_NE(output.find("[       OK ] " + name), std::string::npos) << "the child did not run " << name << ":\n"
-                                                                      << output;
+    rerun.judge(status, output, "acting as an ordinary user");
 }
 
 } // namespace harborlite::test

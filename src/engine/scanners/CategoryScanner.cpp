@@ -5,6 +5,7 @@
 #include "engine/scanners/ScanSteps.h"
 #include "platform/files/PlannedLocation.h"
 #include "shared/FileSystem.h"
+#include "shared/MountFence.h"
 
 namespace harborlite {
 
@@ -36,7 +37,9 @@ QList<ScanItem> CategoryScanner::items(const QString& folder, const std::optiona
     if (root.skipped() || !FS::isDirectory(root.realPath)) {
         return result;
     }
-    const QStringList entries = FS::children(root.realPath, {.includingHidden = true});
+    // One reading of the mount table serves the listing and every measurement.
+    FS::MountFence fence;
+    const QStringList entries = FS::children(root.realPath, {.includingHidden = true, .fence = &fence});
     const qsizetype count = entries.size();
     const bool review = requiresReview || root.needsReview;
     ProgressMeter meter(isCancelled, onProgress, reportInterval);
@@ -50,7 +53,7 @@ QList<ScanItem> CategoryScanner::items(const QString& folder, const std::optiona
             continue;
         }
         const QString entry = root.throughLink ? entries.at(i) : FS::join(folder, name);
-        const qint64 size = FS::size(entry, {.isCancelled = meter.test()});
+        const qint64 size = FS::size(entry, {.isCancelled = meter.test(), .fence = &fence});
         if (size < minimumSize) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "engine/safety/SafetyGuard.h"
 #include "platform/PathText.h"
+#include "platform/machine/MountTable.h"
 #include "platform/machine/UserFolders.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
@@ -121,7 +122,7 @@ bool ContentWalk::walk(const QString& root, const Visitor& visit)
         folders[folder.depth + 1] = entry.path;
         return FS::BoundedWalk::Step::go;
     };
-    FS::BoundedWalk::run(AT_FDCWD, top, visitor, {.nameOrder = true, .skipHidden = true});
+    FS::BoundedWalk::run(AT_FDCWD, top, visitor, {.nameOrder = true, .skipHidden = true, .fence = &fence_});
     return !cancelled;
 }
 
@@ -146,9 +147,13 @@ QStringList ContentWalk::existingRoots(const std::optional<QStringList>& roots, 
     // link is named by its real path, so what is found there never depends on
     // where the link points later, and a place two roots lead to counts once.
     const SafetyGuard::Context context = SafetyGuard::context();
+    const QList<platform::MountEntry> remote = platform::remoteMounts(platform::mountTable().get());
     QStringList result;
     for (const QString& root : candidates) {
-        if (!exists(root)) {
+        const bool onRemote = std::any_of(remote.begin(), remote.end(), [&root](const platform::MountEntry& mount) {
+            return FS::isBelow(FS::path(root), mount.mountPoint);
+        });
+        if (onRemote || !exists(root)) {
             continue;
         }
         const SafetyGuard::RootUse use = SafetyGuard::reviewedRootUse(root, context);

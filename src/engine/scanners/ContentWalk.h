@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/MountFence.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -40,7 +42,8 @@ struct ContentEntry {
 // are reported but never followed, packages are reported but never entered,
 // unreadable folders are passed over (and reported in sharedLog). A folder
 // reached a second time (a bind mount of a parent, overlapping roots) is not
-// entered again for the life of the walk. Names keep their bytes
+// entered again for the life of the walk, nor ever a network file system
+// mounted below a root (FS::MountFence, read once for the walk's life). Names keep their bytes
 // (platform::pathText) whether or not they are UTF-8.
 class ContentWalk {
 public:
@@ -56,8 +59,10 @@ public:
     // Whether something is at the path, following symbolic links.
     static bool exists(const QString& path);
     // The roots that exist, the given ones else the named folders of the home,
-    // without those SafetyGuard::reviewedRootUse skips; a root behind a link
-    // by its real path, each place once.
+    // without those SafetyGuard::reviewedRootUse skips and those on a network
+    // file system other than the home's own (a share mounted at ~/Music is
+    // never looked at, not even to see whether it is there); a root behind a
+    // link by its real path, each place once.
     static QStringList existingRoots(const std::optional<QStringList>& roots, const QStringList& homeFolders);
     // The home's content folders the large-file and duplicate scans walk:
     // Downloads, Documents, Desktop, Movies, Pictures and Music, then the
@@ -72,6 +77,7 @@ public:
 private:
     std::function<bool()> isCancelled_;
     std::set<std::pair<dev_t, ino_t>> visited_;
+    FS::MountFence fence_;
 };
 
 } // namespace harborlite

@@ -1,9 +1,7 @@
 #include "engine/scanners/RuvozEzazScanner.h"
 
-#include "engine/EngineLog.h"
 #include "engine/models/SizeOrder.h"
 #include "platform/PathText.h"
-#include "platform/machine/MountTable.h"
 #include "shared/FileSystem.h"
 #include "shared/TreeWalker.h"
 
@@ -23,31 +21,6 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 {
     qint64 sum = 0;
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
-}
-
-// The network file systems mounted below the root, outermost only: any
-// access to one may wait as long as its server is away, so the map never
-// opens them. A root on one (or inside one) is the user's choice and is read.
-std::vector<QByteArray> networkMountsBelow(const QString& root)
-{
-    QStringList found;
-    for (const platform::MountEntry& mount : platform::mountTable().get()) {
-        if (platform::isNetworkFileSystem(mount.fileSystemType) && mount.mountPoint != root
-            && FS::isBelow(mount.mountPoint, root)) {
-            found.append(mount.mountPoint);
-        }
-    }
-    std::vector<QByteArray> outermost;
-    for (const QString& mount : found) {
-        const bool nested = std::any_of(found.begin(), found.end(), [&](const QString& other) {
-            return other != mount && FS::isBelow(mount, other);
-        });
-        if (!nested) {
-            qCWarning(engineLog) << "disk map: not entering the network file system at" << mount;
-            outermost.push_back(platform::pathBytes(mount));
-        }
-    }
-    return outermost;
 }
 
 // Tells `progress` about the root's entries in listing order, each once the
@@ -162,7 +135,6 @@ DiskNode RuvozEzazScanner::buildTree(const QString& at, const Progress& progress
     }
     Reports reports(progress, isCancelled);
     FS::TreeWalker walker([&reports] { return reports.stopped(); });
-    walker.skipFolders(networkMountsBelow(root));
     FS::TreeWalker::Levels levels;
     levels.depth = std::max(maxDepth_, 1);
     levels.smallFile = minimumSize_;
@@ -191,7 +163,6 @@ std::vector<DiskNode> RuvozEzazScanner::expansion(const QString& folder, const C
 {
     const QString root = FS::path(folder);
     FS::TreeWalker walker(isCancelled);
-    walker.skipFolders(networkMountsBelow(root));
     FS::TreeWalker::Levels levels;
     levels.depth = 1;
     Entry tree = walker.levels(platform::pathBytes(root), levels);

@@ -13,7 +13,8 @@ namespace harborlite {
 // `maxDepth` get children; deeper ones are measured whole. Below the top
 // level, children smaller than `minimumSize` are folded into one "Smaller
 // items" node. Links are never followed or counted, pseudo file systems are
-// not entered, network file systems only when the map is of a folder on one,
+// not entered, network file systems other than the home's own only when the
+// map is of a folder on one (FS::MountFence),
 // and a file with several hard links counts once in the map, where the walk
 // in listing order first meets it. The whole tree is walked in parallel by
 // one FS::TreeWalker.

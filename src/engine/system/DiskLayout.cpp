@@ -67,19 +67,6 @@ QString diskOf(const QString& device, int layers = 0)
     return {};
 }
 
-// The mount of the file system holding the location: the longest mount point above it.
-std::optional<platform::MountEntry> mountHolding(const QList<platform::MountEntry>& mounts, const QString& location)
-{
-    std::optional<platform::MountEntry> found;
-    for (const platform::MountEntry& mount : mounts) {
-        if (FS::isBelow(location, mount.mountPoint)
-            && (!found || mount.mountPoint.size() >= found->mountPoint.size())) {
-            found = mount;
-        }
-    }
-    return found;
-}
-
 struct Swap {
     QString path;
     bool isPartition = false;
@@ -156,7 +143,7 @@ std::optional<Use> statvfsUse(const QString& mountPoint)
 std::optional<StorageBreakdown> of(const QString& folder, const UseOf& useOf)
 {
     const QList<platform::MountEntry> mounts = platform::mountTable().get();
-    const std::optional<platform::MountEntry> own = mountHolding(mounts, FS::path(folder));
+    const std::optional<platform::MountEntry> own = platform::mountHolding(mounts, FS::path(folder));
     if (!own) {
         return std::nullopt;
     }
@@ -205,7 +192,7 @@ std::optional<StorageBreakdown> of(const QString& folder, const UseOf& useOf)
     }
 
     // The file system holding the home is where the user's files are.
-    const std::optional<platform::MountEntry> homeMount = mountHolding(mounts, FS::home());
+    const std::optional<platform::MountEntry> homeMount = platform::mountHolding(mounts, FS::home());
     const QString homeDevice = homeMount ? blockDeviceOf(*homeMount) : QString();
 
     StorageBreakdown breakdown;
@@ -242,7 +229,7 @@ std::optional<StorageBreakdown> of(const QString& folder, const UseOf& useOf)
             }
             continue;
         }
-        const std::optional<platform::MountEntry> holder = mountHolding(mounts, swap.path);
+        const std::optional<platform::MountEntry> holder = platform::mountHolding(mounts, swap.path);
         const QString device = holder ? blockDeviceOf(*holder) : QString();
         const auto volume =
             std::find_if(found.begin(), found.end(), [&](const Found& f) { return f.device == device; });

@@ -14,8 +14,11 @@ QList<VolumeTrashCans> volumeTrashCans()
 {
     QList<VolumeTrashCans> result;
     QList<FileIdentity> seen;
-    for (const MountEntry& mount : mountTable().get()) {
-        if (mount.readOnly || isPseudoFileSystem(mount.fileSystemType)) {
+    const QList<MountEntry> mounts = mountTable().get();
+    const QList<MountEntry> remote = remoteMounts(mounts);
+    for (const MountEntry& mount : mounts) {
+        if (mount.readOnly || isPseudoFileSystem(mount.fileSystemType) || mount.trash == TrashChoice::never
+            || (remote.contains(mount) && mount.trash != TrashChoice::wanted)) {
             continue;
         }
         VolumeTrashCans volume{lastPathComponent(mount.mountPoint), mount.mountPoint, {}};

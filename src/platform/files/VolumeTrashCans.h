@@ -19,8 +19,11 @@ struct VolumeTrashCans {
 // The mounted file systems of mountTable() that hold a trash can of the user,
 // wherever they are mounted, since the Trash fills the can of any mount: in
 // name order (then mount point), read on every call. Cans are found, never
-// made; pseudo and read-only file systems are not looked at, and a can met
-// again through another mount of its file system (a bind mount) counts once.
+// made, and a can met again through another mount of its file system (a bind
+// mount) counts once. Not looked at: pseudo and read-only file systems, mounts
+// marked x-gvfs-notrash, and network file systems other than the home's own
+// (remoteMounts) unless marked x-gvfs-trash, since even the look for a can
+// there waits for as long as the server stays away.
 QList<VolumeTrashCans> volumeTrashCans();
 
 } // namespace harborlite::platform

@@ -1,0 +1,81 @@
+#include "engine/scanners/ContentWalk.h"
+#include "engine/scanners/DuplicatesScanner.h"
+#include "engine/scanners/RuvozEzazScanner.h"
+#include "engine/scanners/TrashScanner.h"
+#include "platform/machine/HomeFolder.h"
+#include "shared/FileSystem.h"
+#include "support/DeadVolumes.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace harborlite;
+
+namespace {
+
+// Writes a file below `root`, its folders made.
+qint64 writeFile(const QString& root, const QString& relative, const QByteArray& content)
+{
+    const QString file = root + "/" + relative;
+    QDir().mkpath(FS::parentPath(file));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(content) == content.size()) << file.toStdString();
+    out.close();
+    return FS::allocatedSize(file);
+}
+
+} // namespace
+
+// A user's sshfs share at ~/mnt/server whose server went away, mounted in
+// the real mount table: the Trash Bins scan lists the home's Trash and ends,
+// its look at the mounted volumes passing the share by (no request ever
+// reaches its server).
+TEST(DeadVolume, TheTrashScanEndsWithoutLookingBelowIt)
+{
+    test::belowDeadVolumes({"home/mnt/server"}, [](const QString& root) {
+        const QString home = root + "/home";
+        const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), home);
+        writeFile(home, ".local/share/Trash/files/old.txt", QByteArray(4096, 't'));
+        writeFile(home, ".local/share/Trash/info/old.txt.trashinfo", "[Trash Info]\nPath=/old.txt\n");
+
+        const CategoryResult trash = TrashScanner().scan({}, {});
+        ASSERT_EQ(trash.groups.size(), 1);
+        EXPECT_EQ(trash.groups[0].title, "Trash");
+        ASSERT_EQ(trash.groups[0].items.size(), 1);
+        EXPECT_EQ(trash.groups[0].items[0].displayName, "old.txt");
+    });
+}
+
+// The same share: the size of the home, a listing of ~/mnt, the content
+// scans' walk, the duplicates search and the disk map of the home all end,
+// and none of them looks below the share.
+TEST(DeadVolume, EveryWalkOfTheHomeEndsWithoutLookingBelowIt)
+{
+    test::belowDeadVolumes({"home/mnt/server"}, [](const QString& root) {
+        const QString home = root + "/home";
+        const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), home);
+        const QByteArray copy(4096, 'c');
+        const qint64 first = writeFile(home, "Documents/copy-1.bin", copy);
+        const qint64 second = writeFile(home, "mnt/copy-2.bin", copy);
+
+        EXPECT_EQ(FS::size(home), first + second);
+        EXPECT_EQ(FS::children(home + "/mnt", {.includingHidden = true}), QStringList{home + "/mnt/copy-2.bin"});
+
+        QStringList met;
+        ContentWalk walk({});
+        walk.walk(home, [&](const ContentEntry& entry) {
+            met << entry.path.mid(home.size() + 1);
+            return true;
+        });
+        EXPECT_EQ(met, (QStringList{"Documents", "Documents/copy-1.bin", "mnt", "mnt/copy-2.bin"}));
+
+        // One set of copies, its oldest file kept out of the list.
+        const CategoryResult duplicates = DuplicatesScanner(1, QStringList{home}).scan({}, {});
+        EXPECT_EQ(duplicates.itemCount(), 1);
+
+        EXPECT_EQ(RuvozEzazScanner(1, 4).buildTree(home).size, first + second);
+    });
+}
