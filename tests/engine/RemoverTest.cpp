@@ -7,6 +7,7 @@
 #include "platform/machine/MountTable.h"
 #include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
+#include "support/ChildReport.h"
 #include "support/CleanupReasons.h"
 #include "support/FixtureTree.h"
 #include "support/Mounts.h"
@@ -23,7 +24,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace harborlite;
@@ -426,50 +426,17 @@ constexpr uid_t nobody = 65534;
 CleanupReport removeAs(uid_t user, Mode mode, const QStringList& locations)
 {
     const QList<platform::PlannedLocation> planned = planLocations(locations);
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe";
+    const std::optional<CleanupReport> report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+            return std::nullopt;
+        }
+        return Remover(mode).remove(planned, true);
+    });
+    if (!report) {
+        ADD_FAILURE() << "no report from the child";
         return {};
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
-            ::_exit(2);
-        }
-        const CleanupReport report = Remover(mode).remove(planned, true);
-        QByteArray out = QByteArray::number(report.removed) + '\n' + QByteArray::number(report.reclaimed) + '\n';
-        for (const CleanupReport::Failure& f : report.failures) {
-            out += f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\t' + QByteArray::number(f.error) + '\n';
-        }
-        const bool sent = ::write(channel[1], out.constData(), size_t(out.size())) == out.size();
-        ::_exit(sent ? 0 : 3);
-    }
-    ::close(channel[1]);
-    QByteArray in;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        in.append(buffer, n);
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    CleanupReport report;
-    const QList<QByteArray> lines = in.split('\n');
-    if (lines.size() < 2) {
-        ADD_FAILURE() << "no report from the child";
-        return report;
-    }
-    report.removed = lines[0].toInt();
-    report.reclaimed = lines[1].toLongLong();
-    for (const QByteArray& line : lines.mid(2)) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3) {
-            report.failures.append({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), fields[2].toInt()});
-        }
-    }
-    return report;
+    return *report;
 }
 
 void own(const QString& path, uid_t user, mode_t mode)

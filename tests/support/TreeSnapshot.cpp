@@ -13,6 +13,26 @@
 
 namespace harborlite::test {
 
+namespace {
+
+// An entry's kind and mode, and a link's target or a regular file's SHA-256.
+QByteArray entryValue(const QString& path)
+{
+    struct stat st { };
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    QByteArray value = QByteArray::number(st.st_mode, 8) + ':';
+    if (S_ISLNK(st.st_mode)) {
+        value += QFile::encodeName(QFileInfo(path).symLinkTarget());
+    } else if (S_ISREG(st.st_mode)) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        value += QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+    return value;
+}
+
+} // namespace
+
 QMap<QString, QByteArray> snapshot(const QString& root)
 {
     QMap<QString, QByteArray> entries;
@@ -20,17 +40,7 @@ QMap<QString, QByteArray> snapshot(const QString& root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        struct stat st { };
-        ::lstat(QFile::encodeName(path).constData(), &st);
-        QByteArray value = QByteArray::number(st.st_mode, 8) + ':';
-        if (S_ISLNK(st.st_mode)) {
-            value += QFile::encodeName(QFileInfo(path).symLinkTarget());
-        } else if (S_ISREG(st.st_mode)) {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            value += QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-        }
-        entries.insert(path, value);
+        entries.insert(path, entryValue(path));
     }
     return entries;
 }
@@ -53,7 +63,7 @@ QByteArray contents(const QString& path)
 QMap<QString, QByteArray> bytesOf(const QString& location)
 {
     if (QFileInfo(location).isFile()) {
-        return {{QString(), contents(location)}};
+        return {{QString(), entryValue(location)}};
     }
     QMap<QString, QByteArray> entries;
     const QMap<QString, QByteArray> all = snapshot(location);
@@ -61,6 +71,20 @@ QMap<QString, QByteArray> bytesOf(const QString& location)
         entries.insert(it.key().mid(location.size()), it.value());
     }
     return entries;
+}
+
+QStringList namesOfOurOwn(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().startsWith(QLatin1String(".harborlite"))) {
+            found << path;
+        }
+    }
+    return found;
 }
 
 } // namespace harborlite::test

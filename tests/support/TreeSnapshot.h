@@ -17,8 +17,13 @@ QMap<QString, QByteArray> outside(QMap<QString, QByteArray> entries, const QStri
 // A file's bytes, or "<unreadable>".
 QByteArray contents(const QString& path);
 
-// What a file or folder holds: a file's bytes under the empty path, or the
-// snapshot of a folder with paths relative to it.
+// What a file or folder holds: a file's entry in a snapshot under the empty
+// path, or the snapshot of a folder with paths relative to it.
 QMap<QString, QByteArray> bytesOf(const QString& location);
+
+// The entries below `root` whose names start with ".harborlite", a prefix no
+// user's file has: what a removal would have left under a hidden name of its
+// own. Only names are read, so no access time changes.
+QStringList namesOfOurOwn(const QString& root);
 
 } // namespace harborlite::test
