@@ -1,4 +1,5 @@
 #include "engine/removal/Remover.h"
+#include "engine/models/ScanItem.h"
 #include "engine/safety/SafetyGuard.h"
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedLocation.h"
@@ -307,6 +308,31 @@ TEST_F(RemoverTest, BadInputIsRefusedOrSkippedAndNothingElseChanges)
         const QStringList changed = {twice, tree.path("home/.local")};
         EXPECT_EQ(outside(snapshot(tree.root()), changed), outside(before, changed));
     }
+}
+
+// A folder moved to the Trash counts the size its scan measured when it
+// listed it, rather than be walked again in the can; a file counts what its
+// last look found, which costs nothing more.
+TEST_F(RemoverTest, TheTrashCountsAFoldersSizeFromItsPlan)
+{
+    const QString folder = tree.folder("home/.cache/app");
+    tree.file("home/.cache/app/a.bin", 5000);
+    const QString file = tree.file("home/.cache/log.txt", 3000);
+    ScanItem listedFolder;
+    listedFolder.url = folder;
+    listedFolder.size = 123456;
+    listedFolder.planned = platform::planLocation(folder);
+    ScanItem listedFile;
+    listedFile.url = file;
+    listedFile.size = 1;
+    listedFile.planned = platform::planLocation(file);
+    EXPECT_EQ(listedFolder.location().size, 123456);
+
+    const CleanupReport report = Remover(Mode::trash).remove({listedFolder.location(), listedFile.location()}, false);
+
+    EXPECT_EQ(reasons(report), QStringList{});
+    EXPECT_EQ(report.removed, 2);
+    EXPECT_EQ(report.reclaimed, 123456 + FS::size(homeTrash() + "/files/log.txt"));
 }
 
 TEST_F(RemoverTest, TrashEntriesAreDeletedForGoodWithTheirInfo)

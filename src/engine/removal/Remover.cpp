@@ -284,7 +284,7 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
 
 // What the folder open at `folderFd` (checked as `st`) holds, counted as its
 // removal counts it and walked one folder at a time: a folder moved to the
-// Trash.
+// Trash without a size measured when it was planned.
 qint64 measure(int folderFd, const struct stat& st)
 {
     Reclaimed reclaimed;
@@ -509,7 +509,13 @@ private:
             if (moved.failure) {
                 return Problem{*moved.failure, moved.error};
             }
-            size = S_ISDIR(st.st_mode) ? measure(item.folder.get(), st) : qint64(st.st_blocks) * 512;
+            // A folder that went to the Trash is not walked again when its
+            // plan says what it held.
+            if (!S_ISDIR(st.st_mode)) {
+                size = qint64(st.st_blocks) * 512;
+            } else {
+                size = planned.size ? *planned.size : measure(item.folder.get(), st);
+            }
             return std::nullopt;
         }
         case RemovalMode::permanent:

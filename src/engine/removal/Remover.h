@@ -49,8 +49,9 @@ public:
     Mode mode() const { return mode_; }
 
     // Removes each planned location in order and reports what was reclaimed:
-    // what the act itself found in every location removed. A location that
-    // no longer exists is skipped without a failure.
+    // what the act itself found in every location removed (in Trash mode, a
+    // folder's size as measured when it was planned, when the plan carries
+    // one). A location that no longer exists is skipped without a failure.
     // `trash` moves an item to the Trash of the volume that really holds it
     // (an item already in a Trash is deleted for good, as moving it again
     // would reclaim nothing); `permanent` deletes it; `shred` overwrites
