@@ -4,13 +4,10 @@
 #include "engine/scanners/SystemJunkScanner.h"
 #include "platform/files/FileWriter.h"
 #include "platform/machine/Clock.h"
-#include "platform/machine/HomeFolder.h"
-#include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
-#include "support/Mounts.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -43,9 +40,7 @@ const QDateTime kNow(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
 // Old Files), each planned by its scanner as a scan plans it.
 struct CutWorld {
     FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+    test::FixtureHome home{tree};
     platform::Seam<QDateTime>::Override clock{platform::clock(), kNow};
     QString cache = tree.folder("home/.cache/big");
     QString download = tree.path("home/Downloads/big.iso");

@@ -2,13 +2,10 @@
 #include "engine/scanners/DuplicatesScanner.h"
 #include "platform/files/PlannedLocation.h"
 #include "platform/machine/Clock.h"
-#include "platform/machine/HomeFolder.h"
-#include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
-#include "support/Mounts.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -54,9 +51,7 @@ TEST(RemoverDeepTest, DuplicatesDeeperThanPathMaxAreFoundThenRemovedInEveryMode)
     constexpr qint64 size = 30000;
     const QDateTime now(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
     FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+    test::FixtureHome home{tree};
     platform::Seam<QDateTime>::Override clock{platform::clock(), now};
     const QString original = tree.file("home/Downloads/original.bin", QByteArray(size, 'x'));
     tree.setTimes("home/Downloads/original.bin", now.addDays(-40));

@@ -1,13 +1,10 @@
 #include "engine/removal/Remover.h"
 #include "platform/files/PlannedLocation.h"
-#include "platform/machine/HomeFolder.h"
-#include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "support/ChildReport.h"
 #include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
-#include "support/Mounts.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -47,9 +44,7 @@ bool writeProcFile(const char* path, const QByteArray& text)
 struct OverlayWorld {
     FixtureTree tree;
     QString merged = tree.folder("home/.cache");
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/", merged})};
+    test::FixtureHome home{tree, {"/", merged}};
 
     OverlayWorld()
     {

@@ -1,11 +1,8 @@
 #include "engine/removal/Remover.h"
 #include "platform/files/PlannedLocation.h"
-#include "platform/machine/HomeFolder.h"
-#include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
-#include "support/Mounts.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -34,9 +31,7 @@ namespace {
 struct LinkedHome {
     FixtureTree tree;
     QString disk = tree.folder("disk");
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/", disk})};
+    test::FixtureHome home{tree, {"/", disk}};
 
     LinkedHome()
     {

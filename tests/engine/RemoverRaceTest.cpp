@@ -1,13 +1,10 @@
 #include "engine/removal/Remover.h"
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedLocation.h"
-#include "platform/machine/HomeFolder.h"
-#include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
-#include "support/Mounts.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -36,9 +33,7 @@ const QString changed = QStringLiteral("The location changed since the scan");
 // the user's documents and a folder of another program's.
 struct RaceWorld {
     FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+    test::FixtureHome home{tree};
 
     RaceWorld()
     {

@@ -4,12 +4,11 @@
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedLocation.h"
 #include "platform/machine/Clock.h"
-#include "platform/machine/HomeFolder.h"
 #include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
 #include "support/ChildReport.h"
 #include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
 #include "support/Mounts.h"
 #include "support/OpenFileLimit.h"
@@ -97,9 +96,7 @@ struct WriteLog {
 class RemoverTest : public ::testing::Test {
 protected:
     FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+    test::FixtureHome home{tree};
     platform::Seam<QDateTime>::Override clock{platform::clock(), QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC)};
 
     QString homeTrash() const { return tree.path("home/.local/share/Trash"); }
