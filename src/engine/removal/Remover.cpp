@@ -247,18 +247,14 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
 // `parentFd` (a folder open at `itemFd`, which is -1 for anything else),
 // under its own name, and counts what went in `size`: a folder the regular
 // files removed below it (also when it stops partway), anything else its own
-// allocation. The act starts only when the name still bears the item checked;
-// anything that took its name since is left untouched. A file or link
-// removed for good takes that one look and one unlinkat; a file to shred is
-// opened under its name, compared on that descriptor and overwritten, and its
-// name looked at again right before the unlinkat.
+// allocation. A file or link removed for good takes the look that checked it
+// and one unlinkat; a file to shred is opened under its name, compared on
+// that descriptor and overwritten, and its name looked at again right before
+// the unlinkat; a folder is looked at again before its rmdir.
 Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shredding,
                    const platform::FileWriter& writer, StopRequest& stop, qint64& size)
 {
     if (S_ISDIR(st.st_mode)) {
-        if (!bearsOpen(parentFd, name, itemFd)) {
-            return changed();
-        }
         Reclaimed reclaimed;
         const Failure failure = removeFolder(parentFd, name, itemFd, st, shredding, writer, stop, reclaimed);
         size = reclaimed.bytes();
@@ -272,8 +268,6 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
         if (!bearsOpen(parentFd, name, opened.get())) {
             return changed();
         }
-    } else if (!bears(parentFd, name, st)) {
-        return changed();
     }
     if (::unlinkat(parentFd, name.constData(), 0) != 0) {
         return errno == ENOENT ? changed() : couldNotRemove(name, errno);
@@ -309,13 +303,26 @@ qint64 measure(int folderFd, const struct stat& st)
 // folder beside the real `files` folder that held it, reached without links.
 void removeInfoFile(const platform::PlannedWay& way, const platform::Trash::Mover& trash, const PlannedLocation& entry)
 {
-    if (!trash.infoFileOf(entry.shown) || !entry.hasParent()) {
+    // Most items lie in no `files` folder: that is told without a copy of the path.
+    const QStringView shown(entry.shown);
+    if (!shown.left(shown.lastIndexOf(QLatin1Char('/'))).endsWith(QLatin1String("/files"))
+        || !trash.infoFileOf(entry.shown) || !entry.hasParent()) {
         return;
     }
     const FileDescriptor info = way.openFolder(FS::join(FS::parentPath(entry.parent), QStringLiteral("info")));
     if (info.isOpen()) {
         ::unlinkat(info.get(), platform::pathBytes(entry.name + QStringLiteral(".trashinfo")).constData(), 0);
     }
+}
+
+// Whether the location was shown where it really was, no link on its way:
+// then judging where it really was would ask the guard the same again.
+bool shownWhereItIs(const PlannedLocation& planned)
+{
+    const QStringView shown(planned.shown);
+    const qsizetype slash = shown.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 && shown.mid(slash + 1) == planned.name
+        && (slash == 0 ? planned.parent == QLatin1String("/") : shown.left(slash) == planned.parent);
 }
 
 bool sameEntry(const PlannedLocation& planned, const struct stat& st)
@@ -428,6 +435,12 @@ public:
         }
         if (checked_) {
             checked_(planned);
+            // What ran there may have changed the world: an act by name starts
+            // only when the name still bears what was checked. (A move to the
+            // Trash checks what it moved, in the can.)
+            if (actsByName(planned) && !stillBears(name, item)) {
+                return {changed()};
+            }
         }
         qint64 size = 0;
         if (Failure failed = act(planned, name, item, size)) {
@@ -445,7 +458,7 @@ private:
     {
         const bool isLink = planned.kind == PlannedLocation::Kind::link;
         SafetyGuard::Verdict verdict = guard_.verdict(planned.shown, userSelected_, isLink);
-        if (verdict.allowed && planned.hasParent()) {
+        if (verdict.allowed && planned.hasParent() && !shownWhereItIs(planned)) {
             verdict = guard_.verdict(planned.resolved(), userSelected_, isLink);
         }
         if (!verdict.allowed) {
@@ -491,6 +504,17 @@ private:
         folderPath_ = planned.parent;
         folderIdentity_ = planned.parentIdentity;
         return true;
+    }
+
+    bool actsByName(const PlannedLocation& planned) const
+    {
+        return mode_ != RemovalMode::trash || trash_.isInsideTrash(planned.shown);
+    }
+
+    bool stillBears(const QByteArray& name, const FoundItem& item) const
+    {
+        return item.folder.isOpen() ? bearsOpen(folder_.get(), name, item.folder.get())
+                                    : bears(folder_.get(), name, item.st);
     }
 
     // Removes, moves to the Trash or shreds the checked item, and counts what

@@ -27,7 +27,8 @@ public:
     using Progress = std::function<void(double fraction, const QString& location)>;
 
     // Called for each location after it was compared with its plan and right
-    // before it is acted on; tests change the world there.
+    // before it is acted on; tests change the world there. An act by name
+    // then looks at the name again before it starts.
     using Checked = std::function<void(const platform::PlannedLocation& location)>;
 
     // Asked between locations and between the entries of a folder: once it
@@ -69,9 +70,10 @@ public:
     // compared is what is acted on, and the item keeps its own name while it
     // is worked on: a folder is opened once in its checked folder, emptied
     // and measured from that descriptor, and removed by name once empty and
-    // still bearing that name; a file is looked at again right before its
-    // one unlinkat (a file to shred is overwritten through a descriptor
-    // compared with the plan first); an item moved to the Trash must be the
+    // still bearing that name; a file or link removed for good takes one look
+    // and one unlinkat; a file to shred is overwritten through a descriptor
+    // compared with the plan, and unlinked once its name is seen to still
+    // bear it; an item moved to the Trash must be the
     // one checked when it lands there (anything else that took its name
     // since gets it back, and the location fails as changed). So a run cut
     // at any moment leaves what it did not remove under its own name, or
