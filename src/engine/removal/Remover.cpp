@@ -127,10 +127,10 @@ bool bearsOpen(int folderFd, const QByteArray& name, int fd)
 
 // Overwrites the checked regular file `name` of the open folder in place,
 // under its own name, through a descriptor compared with `st` (anything
-// else opened under that name fails with `ifChanged`); the descriptor stays
-// open in `opened`.
+// else opened under that name fails with ESTALE); the descriptor stays open
+// in `opened`.
 Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
-              const Problem& ifChanged, FileDescriptor& opened)
+              FileDescriptor& opened)
 {
     if (st.st_nlink > 1) {
         // Its contents are reachable under another name, perhaps outside the selection.
@@ -139,7 +139,9 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const
     opened = Shredding::openToOverwrite(folderFd, name, st);
     if (!opened.isOpen()) {
         const int error = errno;
-        return error == ESTALE ? ifChanged : couldNotOverwrite(name, platform::errorDescription(error), error);
+        return error == ESTALE
+            ? couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."), error)
+            : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
     if (const int error = Shredding::overwrite(opened.get(), writer)) {
         return couldNotOverwrite(name, platform::errorDescription(error), error);
@@ -158,9 +160,7 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bo
         type == DT_REG && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     if (regular && shredding) {
         FileDescriptor opened;
-        const Problem changedMeanwhile =
-            couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."));
-        if (Failure failure = shred(folderFd, name, st, writer, changedMeanwhile, opened)) {
+        if (Failure failure = shred(folderFd, name, st, writer, opened)) {
             return failure;
         }
     }
@@ -262,8 +262,9 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
     }
     if (shredding && S_ISREG(st.st_mode)) {
         FileDescriptor opened;
-        if (Failure failure = shred(parentFd, name, st, writer, changed(), opened)) {
-            return failure;
+        if (Failure failure = shred(parentFd, name, st, writer, opened)) {
+            // Another file under the item's name is no longer the item.
+            return failure->error == ESTALE ? changed() : failure;
         }
         if (!bearsOpen(parentFd, name, opened.get())) {
             return changed();
