@@ -159,13 +159,17 @@ QString parentPath(const QString& location)
 
 bool isBelow(const QString& location, const QString& root)
 {
-    if (location == root) {
-        return true;
-    }
-    if (root == QLatin1String("/")) {
+    // The safety guard asks this of every removed item against each of its
+    // dozens of roots: the cheap tests come first, and the prefix is compared
+    // as plain memory.
+    const qsizetype length = root.size();
+    if (length == 1 && root.front() == QLatin1Char('/')) {
         return location.startsWith(QLatin1Char('/'));
     }
-    return location.size() > root.size() && location.startsWith(root) && location.at(root.size()) == QLatin1Char('/');
+    if (location.size() < length || (location.size() > length && location.at(length) != QLatin1Char('/'))) {
+        return false;
+    }
+    return QStringView(location).first(length) == QStringView(root);
 }
 
 } // namespace harborlite::platform

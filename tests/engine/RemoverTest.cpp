@@ -1,105 +1,43 @@
 #include "engine/removal/Remover.h"
+#include "engine/models/ScanItem.h"
 #include "engine/safety/SafetyGuard.h"
-#include "engine/scanners/DuplicatesScanner.h"
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedLocation.h"
-#include "platform/files/Trash.h"
 #include "platform/machine/Clock.h"
-#include "platform/machine/HomeFolder.h"
 #include "platform/machine/MountTable.h"
-#include "platform/machine/XdgDataHome.h"
 #include "shared/FileSystem.h"
+#include "support/ChildReport.h"
+#include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
 #include "support/Mounts.h"
 #include "support/OpenFileLimit.h"
 #include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace harborlite;
+using harborlite::test::contents;
 using harborlite::test::FixtureTree;
+using harborlite::test::outside;
+using harborlite::test::reasons;
+using harborlite::test::snapshot;
 using Mode = Remover::Mode;
 using platform::planLocations;
 
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
-
-// Every entry below `root` (links not followed) with its kind, mode and contents.
-QMap<QString, QByteArray> snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st { };
-        ::lstat(QFile::encodeName(path).constData(), &st);
-        QByteArray value = QByteArray::number(st.st_mode, 8) + ':';
-        if (S_ISLNK(st.st_mode)) {
-            value += QFile::encodeName(QFileInfo(path).symLinkTarget());
-        } else if (S_ISREG(st.st_mode)) {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            value += QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-        }
-        entries.insert(path, value);
-    }
-    return entries;
-}
-
-// The snapshot without the entries at or below any of `locations`.
-QMap<QString, QByteArray> outside(QMap<QString, QByteArray> entries, const QStringList& locations)
-{
-    entries.removeIf([&](const auto& entry) {
-        return std::any_of(locations.begin(), locations.end(),
-                           [&](const QString& l) { return FS::isBelow(entry.key(), l); });
-    });
-    return entries;
-}
-
-QStringList reasons(const CleanupReport& report)
-{
-    QStringList result;
-    for (const CleanupReport::Failure& f : report.failures) {
-        result << f.url + " -> " + f.reason;
-    }
-    return result;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// What a file or folder holds: a file's bytes, or the snapshot of a folder
-// with paths relative to it.
-QMap<QString, QByteArray> bytesOf(const QString& location)
-{
-    if (QFileInfo(location).isFile()) {
-        return {{QString(), contents(location)}};
-    }
-    QMap<QString, QByteArray> entries;
-    const QMap<QString, QByteArray> all = snapshot(location);
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        entries.insert(it.key().mid(location.size()), it.value());
-    }
-    return entries;
-}
 
 // A file of `logical` bytes holding data only in [dataAt, dataAt + 4096).
 QString sparseWithData(FixtureTree& tree, const QString& relative, qint64 logical, qint64 dataAt)
@@ -158,9 +96,7 @@ struct WriteLog {
 class RemoverTest : public ::testing::Test {
 protected:
     FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
+    test::FixtureHome home{tree};
     platform::Seam<QDateTime>::Override clock{platform::clock(), QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC)};
 
     QString homeTrash() const { return tree.path("home/.local/share/Trash"); }
@@ -371,6 +307,31 @@ TEST_F(RemoverTest, BadInputIsRefusedOrSkippedAndNothingElseChanges)
     }
 }
 
+// A folder moved to the Trash counts the size its scan measured when it
+// listed it, rather than be walked again in the can; a file counts what its
+// last look found, which costs nothing more.
+TEST_F(RemoverTest, TheTrashCountsAFoldersSizeFromItsPlan)
+{
+    const QString folder = tree.folder("home/.cache/app");
+    tree.file("home/.cache/app/a.bin", 5000);
+    const QString file = tree.file("home/.cache/log.txt", 3000);
+    ScanItem listedFolder;
+    listedFolder.url = folder;
+    listedFolder.size = 123456;
+    listedFolder.planned = platform::planLocation(folder);
+    ScanItem listedFile;
+    listedFile.url = file;
+    listedFile.size = 1;
+    listedFile.planned = platform::planLocation(file);
+    EXPECT_EQ(listedFolder.location().size, 123456);
+
+    const CleanupReport report = Remover(Mode::trash).remove({listedFolder.location(), listedFile.location()}, false);
+
+    EXPECT_EQ(reasons(report), QStringList{});
+    EXPECT_EQ(report.removed, 2);
+    EXPECT_EQ(report.reclaimed, 123456 + FS::size(homeTrash() + "/files/log.txt"));
+}
+
 TEST_F(RemoverTest, TrashEntriesAreDeletedForGoodWithTheirInfo)
 {
     const QString volume = tree.folder("Volume");
@@ -488,50 +449,17 @@ constexpr uid_t nobody = 65534;
 CleanupReport removeAs(uid_t user, Mode mode, const QStringList& locations)
 {
     const QList<platform::PlannedLocation> planned = planLocations(locations);
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "pipe";
+    const std::optional<CleanupReport> report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+            return std::nullopt;
+        }
+        return Remover(mode).remove(planned, true);
+    });
+    if (!report) {
+        ADD_FAILURE() << "no report from the child";
         return {};
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
-            ::_exit(2);
-        }
-        const CleanupReport report = Remover(mode).remove(planned, true);
-        QByteArray out = QByteArray::number(report.removed) + '\n' + QByteArray::number(report.reclaimed) + '\n';
-        for (const CleanupReport::Failure& f : report.failures) {
-            out += f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\t' + QByteArray::number(f.error) + '\n';
-        }
-        const bool sent = ::write(channel[1], out.constData(), size_t(out.size())) == out.size();
-        ::_exit(sent ? 0 : 3);
-    }
-    ::close(channel[1]);
-    QByteArray in;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        in.append(buffer, n);
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    CleanupReport report;
-    const QList<QByteArray> lines = in.split('\n');
-    if (lines.size() < 2) {
-        ADD_FAILURE() << "no report from the child";
-        return report;
-    }
-    report.removed = lines[0].toInt();
-    report.reclaimed = lines[1].toLongLong();
-    for (const QByteArray& line : lines.mid(2)) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3) {
-            report.failures.append({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), fields[2].toInt()});
-        }
-    }
-    return report;
+    return *report;
 }
 
 void own(const QString& path, uid_t user, mode_t mode)
@@ -620,72 +548,6 @@ TEST_F(RemoverTest, RemovesATreeDeeperThanTheDescriptorLimit)
     }
 }
 
-namespace {
-
-// Whether `name` is in the folder `depth` steps of "d" below `top`, looked up
-// one step at a time (the path is too long to name at once).
-bool inDeepChain(const QString& top, int depth, const char* name)
-{
-    const int fd = FixtureTree::openDeepChain(top, depth);
-    struct stat st { };
-    const bool found = fd >= 0 && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return found;
-}
-
-} // namespace
-
-// Copies lying 4,200 bytes deep, past PATH_MAX, are found by the duplicates
-// scanner and then removed from its results, one in each mode: their folders
-// are planned and reached one step at a time.
-TEST(RemoverDeepTest, DuplicatesDeeperThanPathMaxAreFoundThenRemovedInEveryMode)
-{
-    constexpr int depth = 2100; // "/d" each
-    constexpr qint64 size = 30000;
-    const QDateTime now(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
-    FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
-    platform::Seam<QDateTime>::Override clock{platform::clock(), now};
-    const QString original = tree.file("home/Downloads/original.bin", QByteArray(size, 'x'));
-    tree.setTimes("home/Downloads/original.bin", now.addDays(-40));
-    QMap<Mode, QString> tops;
-    for (const Mode mode : Remover::allModes) {
-        tops[mode] = tree.deepChain("home/Downloads/" + rawValue(mode), depth, size);
-    }
-
-    CategoryResult found = DuplicatesScanner(1000).scan({}, [] { return false; });
-    CategoryScanner::planLocations(found);
-
-    ASSERT_EQ(found.groups.size(), 1);
-    QMap<QString, platform::PlannedLocation> copies;
-    for (const ScanItem& item : found.groups[0].items) {
-        copies.insert(item.url, item.location());
-    }
-    for (const Mode mode : Remover::allModes) {
-        SCOPED_TRACE(rawValue(mode).toStdString());
-        const QString copy = tops[mode] + QString("/d").repeated(depth) + "/f";
-        ASSERT_GE(copy.size() - tree.path("home").size(), 4200);
-        ASSERT_TRUE(copies.contains(copy));
-
-        const CleanupReport report = Remover(mode).remove({copies[copy]}, false);
-
-        EXPECT_EQ(reasons(report), QStringList{});
-        EXPECT_EQ(report.removed, 1);
-        EXPECT_EQ(report.reclaimed, FS::size(original));
-        EXPECT_FALSE(inDeepChain(tops[mode], depth, "f"));
-        EXPECT_TRUE(contents(original) == QByteArray(size, 'x'));
-        if (mode == Mode::trash) {
-            const QString can = tree.path("home/.local/share/Trash");
-            EXPECT_TRUE(contents(can + "/files/f") == QByteArray(size, 'x'));
-            EXPECT_TRUE(contents(can + "/info/f.trashinfo").contains(QFile::encodeName(copy).toPercentEncoding("/")));
-        }
-    }
-}
-
 TEST_F(RemoverTest, AParentReplacedByALinkAfterThePlanIsRefusedInEveryMode)
 {
     const QString volume = tree.folder("Volume");
@@ -766,298 +628,5 @@ TEST_F(RemoverTest, ALinkDeeperOnTheWayIsRefusedAndAVanishedParentIsSkipped)
         EXPECT_EQ(report.removed, 0);
         EXPECT_EQ(contents(tree.path("home/decoy/b/c/item.log")), "decoy");
         EXPECT_TRUE(FS::exists(tree.path("home/a-aside/b/c/item.log")));
-    }
-}
-
-namespace {
-
-// A home with three items to clean (a cache folder, a cache file, a file in a
-// cache folder) and, for each, a decoy that a swap puts in its place.
-struct SwapWorld {
-    FixtureTree tree;
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/"})};
-
-    SwapWorld()
-    {
-        tree.file("home/.cache/big/a.bin", QByteArray(5000, 'a'));
-        tree.file("home/.cache/big/sub/b.bin", QByteArray(3000, 'b'));
-        tree.file("home/.cache/log.txt", QByteArray(3000, 'l'));
-        tree.file("home/.cache/x/data.bin", QByteArray(4000, 'd'));
-        tree.file("home/Documents/thesis.txt", QByteArray("decoy's thesis"));
-        tree.file("home/Documents/photos/summer.jpg", QByteArray("decoy's photo"));
-        tree.file("home/notes.txt", QByteArray("decoy's notes"));
-        tree.file("home/decoy/data.bin", QByteArray("decoy's data").repeated(1000));
-    }
-
-    // Moves `relative` aside and the decoy into its place.
-    void swap(const QString& relative, const QString& decoy) const
-    {
-        ASSERT_TRUE(QFile::rename(tree.path(relative), tree.path(relative + "-aside")));
-        ASSERT_TRUE(QFile::rename(tree.path(decoy), tree.path(relative)));
-    }
-};
-
-} // namespace
-
-// Between the check of an item and the act on it, another folder or file takes
-// its name, or another folder takes its folder's place. Whatever took the
-// place is never touched, in any mode: the act reaches only what was
-// compared, and finds a stranger under the item's name (reported as
-// changed), or finds the item itself in its folder, wherever that folder now is.
-TEST(RemoverSwapTest, WhatTakesAPlaceBetweenTheCheckAndTheActIsNeverTouched)
-{
-    const QString changed = QStringLiteral("The location changed since the scan");
-    struct Row {
-        const char* name;
-        QString item; // relative to the tree
-        QString swapped; // what moves aside at the seam
-        QString decoy; // what takes its place
-        // Where the item lies once the swap is done; empty when it is refused as changed.
-        QString removedFrom;
-    };
-    const QList<Row> rows = {
-        {"a folder takes a folder item's name", "home/.cache/big", "home/.cache/big", "home/Documents", {}},
-        {"a file takes a file item's name", "home/.cache/log.txt", "home/.cache/log.txt", "home/notes.txt", {}},
-        {"a folder takes the place of the item's folder", "home/.cache/x/data.bin", "home/.cache/x", "home/decoy",
-         "home/.cache/x-aside/data.bin"},
-    };
-    for (const Row& row : rows) {
-        for (const Mode mode : Remover::allModes) {
-            SCOPED_TRACE(std::string(row.name) + " / " + rawValue(mode).toStdString());
-            SwapWorld world;
-            FixtureTree& tree = world.tree;
-            const QString shown = tree.path(row.item);
-            const qint64 size = FS::size(shown);
-            const auto decoy = bytesOf(tree.path(row.decoy));
-            QMap<QString, QByteArray> atAct;
-            int swaps = 0;
-            const auto swapAtTheLastMoment = [&](const platform::PlannedLocation& location) {
-                if (location.shown == shown) {
-                    world.swap(row.swapped, row.decoy);
-                    atAct = snapshot(tree.root());
-                    ++swaps;
-                }
-            };
-
-            const CleanupReport report =
-                Remover(mode, platform::realFileWriter(), swapAtTheLastMoment).remove(planLocations({shown}), false);
-
-            ASSERT_EQ(swaps, 1);
-            const QStringList changedData = {tree.path("home/.local")};
-            if (row.removedFrom.isEmpty()) {
-                EXPECT_EQ(reasons(report), QStringList{shown + " -> " + changed});
-                EXPECT_EQ(report.removed, 0);
-                EXPECT_EQ(report.reclaimed, 0);
-                EXPECT_EQ(outside(snapshot(tree.root()), changedData), outside(atAct, changedData));
-            } else {
-                EXPECT_EQ(reasons(report), QStringList{});
-                EXPECT_EQ(report.removed, 1);
-                EXPECT_EQ(report.reclaimed, size);
-                const QString removed = tree.path(row.removedFrom);
-                EXPECT_EQ(outside(snapshot(tree.root()), changedData),
-                          outside(atAct, changedData + QStringList{removed}));
-                EXPECT_FALSE(FS::exists(removed));
-            }
-            // The decoy, byte for byte, where it went.
-            EXPECT_EQ(bytesOf(tree.path(row.swapped)), decoy);
-        }
-    }
-}
-
-namespace {
-
-// A home whose folders are links made long before any plan: the documents on
-// a second disk (an absolute link), ~/.local/bin a relative link into a
-// dotfiles folder as GNU Stow makes it, ~/.var on the second disk. Beside
-// them plain folders, a link as an item, a personal folder and decoys.
-struct LinkedHome {
-    FixtureTree tree;
-    QString disk = tree.folder("disk");
-    platform::Seam<QString>::Override home{platform::homeFolder(), tree.path("home")};
-    platform::Seam<QString>::Override data{platform::xdgDataHome(), tree.path("home/.local/share")};
-    platform::Seam<QList<platform::MountEntry>>::Override mounts{platform::mountTable(), test::mountsAt({"/", disk})};
-
-    LinkedHome()
-    {
-        tree.file("disk/Documents/report.txt", QByteArray(5000, 'r'));
-        tree.file("disk/Documents/Project/a.txt", QByteArray("a"));
-        tree.file("disk/Documents/Project/sub/b.txt", QByteArray("b"));
-        tree.symlink("home/Documents", tree.path("disk/Documents"));
-        tree.file("home/dotfiles/local-bin/Tool.AppImage", QByteArray(7000, 't'));
-        tree.folder("home/.local/share");
-        tree.symlink("home/.local/bin", "../dotfiles/local-bin");
-        tree.file("disk/var/app/org.example.Editor/config/settings.ini", QByteArray("settings"));
-        tree.symlink("home/.var", tree.path("disk/var"));
-        tree.file("home/.cache/x/data.bin", QByteArray(3000, 'x'));
-        tree.file("home/.cache/log.txt", QByteArray("log"));
-        tree.symlink("home/.cache/shortcut", tree.path("home/.cache/x"));
-        tree.file("home/Music/song.mp3", QByteArray("song"));
-        tree.symlink("home/.cache/mirror", tree.path("home/Music"));
-        tree.file("home/decoy/data.bin", QByteArray("decoy's data"));
-        tree.file("home/decoy/log.txt", QByteArray("decoy's log"));
-        tree.file("home/decoy/report.txt", QByteArray("decoy's report"));
-        tree.file("home/decoy/song.mp3", QByteArray("decoy's song"));
-    }
-
-    void moveAside(const QString& relative) const
-    {
-        ASSERT_TRUE(QFile::rename(tree.path(relative), tree.path(relative + "-aside")));
-    }
-
-    void relink(const QString& relative, const QString& target)
-    {
-        ASSERT_TRUE(QFile::remove(tree.path(relative)));
-        tree.symlink(relative, tree.path(target));
-    }
-};
-
-} // namespace
-
-// One table over every mode: links that were there when the plan was made are
-// followed as planned (Trash mode then uses the trash can of the volume that
-// really holds the item); a link, a rename or a replacement after the plan is
-// refused with a true text and nothing is touched. Every entry of the world,
-// decoys included, is compared before and after.
-TEST(RemoverPlanTest, LinksPresentAtThePlanAreFollowedAndChangesAfterItRefused)
-{
-    const QString changed = QStringLiteral("The location changed since the scan");
-    const QString homeCan = QStringLiteral("home/.local/share/Trash");
-    const QString diskCan = QStringLiteral("disk/.Trash-") + QString::number(getuid());
-    struct Row {
-        const char* name;
-        QString location; // as shown, relative to the tree
-        bool userSelected;
-        std::function<void(LinkedHome&)> change; // after the plan
-        // Removed: where the item really was, and the trash can it goes to.
-        QString removed = {};
-        QString can = {};
-        // Refused: why, in every mode or only when shredding.
-        QString failure = {};
-        bool onlyShredRefuses = false;
-    };
-    const QList<Row> rows = {
-        {"a file behind an absolute link to another disk",
-         "home/Documents/report.txt",
-         true,
-         {},
-         "disk/Documents/report.txt",
-         diskCan},
-        {"a folder behind it", "home/Documents/Project", true, {}, "disk/Documents/Project", diskCan},
-        {"a file behind a relative link",
-         "home/.local/bin/Tool.AppImage",
-         false,
-         {},
-         "home/dotfiles/local-bin/Tool.AppImage",
-         homeCan},
-        {"a folder behind a link to another disk",
-         "home/.var/app/org.example.Editor",
-         false,
-         {},
-         "disk/var/app/org.example.Editor",
-         diskCan},
-        {"an item that is a link", "home/.cache/shortcut", false, {}, "home/.cache/shortcut", homeCan},
-        {"the linked folder pointed elsewhere after the plan", "home/Documents/report.txt", true,
-         [](LinkedHome& h) { h.relink("home/Documents", "home/decoy"); }, "disk/Documents/report.txt", diskCan},
-        {"a file its program replaced after the plan", "home/.cache/log.txt", false,
-         [](LinkedHome& h) {
-             h.tree.file("home/.cache/log.txt.new", QByteArray("log, saved again"));
-             ASSERT_TRUE(::rename(QFile::encodeName(h.tree.path("home/.cache/log.txt.new")).constData(),
-                                  QFile::encodeName(h.tree.path("home/.cache/log.txt")).constData())
-                         == 0);
-         },
-         "home/.cache/log.txt", homeCan, changed, true},
-        {"a parent replaced by a link after the plan",
-         "home/.cache/x/data.bin",
-         false,
-         [](LinkedHome& h) {
-             h.moveAside("home/.cache/x");
-             h.tree.symlink("home/.cache/x", h.tree.path("home/decoy"));
-         },
-         {},
-         {},
-         changed},
-        {"a linked folder's target replaced by a link after the plan",
-         "home/Documents/Project",
-         true,
-         [](LinkedHome& h) {
-             h.moveAside("disk/Documents");
-             h.tree.symlink("disk/Documents", h.tree.path("home/decoy"));
-         },
-         {},
-         {},
-         changed},
-        {"a parent renamed away and another folder put in its place",
-         "home/.cache/x/data.bin",
-         false,
-         [](LinkedHome& h) {
-             h.moveAside("home/.cache/x");
-             ASSERT_TRUE(QFile::rename(h.tree.path("home/decoy"), h.tree.path("home/.cache/x")));
-         },
-         {},
-         {},
-         changed},
-        {"a folder item replaced by another folder",
-         "home/.cache/x",
-         false,
-         [](LinkedHome& h) {
-             h.moveAside("home/.cache/x");
-             ASSERT_TRUE(QFile::rename(h.tree.path("home/decoy"), h.tree.path("home/.cache/x")));
-         },
-         {},
-         {},
-         changed},
-        {"a link put in a file item's place",
-         "home/.cache/log.txt",
-         false,
-         [](LinkedHome& h) {
-             h.moveAside("home/.cache/log.txt");
-             h.tree.symlink("home/.cache/log.txt", h.tree.path("home/decoy/log.txt"));
-         },
-         {},
-         {},
-         changed},
-        {"a link into a personal folder pointed elsewhere after the plan",
-         "home/.cache/mirror/song.mp3",
-         false,
-         [](LinkedHome& h) { h.relink("home/.cache/mirror", "home/decoy"); },
-         {},
-         {},
-         QStringLiteral("Inside Music, which is only cleaned by hand.")},
-    };
-    for (const Row& row : rows) {
-        for (const Mode mode : Remover::allModes) {
-            SCOPED_TRACE(std::string(row.name) + " / " + rawValue(mode).toStdString());
-            LinkedHome world;
-            FixtureTree& tree = world.tree;
-            const QString shown = tree.path(row.location);
-            const QList<platform::PlannedLocation> planned = planLocations({shown});
-            if (row.change) {
-                row.change(world);
-            }
-            const auto before = snapshot(tree.root());
-            const bool refused = !row.failure.isEmpty() && (!row.onlyShredRefuses || mode == Mode::shred);
-
-            const CleanupReport report = Remover(mode).remove(planned, row.userSelected);
-
-            const QStringList cans = {tree.path(homeCan), tree.path(diskCan)};
-            if (refused) {
-                EXPECT_EQ(reasons(report), QStringList{shown + " -> " + row.failure});
-                EXPECT_EQ(report.removed, 0);
-                EXPECT_EQ(report.reclaimed, 0);
-                EXPECT_EQ(snapshot(tree.root()), before);
-                continue;
-            }
-            EXPECT_EQ(reasons(report), QStringList{});
-            EXPECT_EQ(report.removed, 1);
-            const QString removed = tree.path(row.removed);
-            EXPECT_EQ(outside(snapshot(tree.root()), cans), outside(before, QStringList{removed} + cans));
-            const QString name = QFileInfo(removed).fileName();
-            EXPECT_EQ(QFileInfo::exists(tree.path(row.can + "/files/" + name))
-                          || QFileInfo(tree.path(row.can + "/files/" + name)).isSymLink(),
-                      mode == Mode::trash)
-                << row.can.toStdString();
-        }
     }
 }

@@ -25,11 +25,17 @@ struct ScanItem {
     // Where the item was when it was listed, as the removal checks it.
     platform::PlannedLocation planned;
 
-    // The planned location of `url`; an unplanned one when no plan was made
-    // for it, which the removal never acts on.
+    // The planned location of `url`, with the size measured when it was
+    // listed; an unplanned one when no plan was made for it, which the
+    // removal never acts on.
     platform::PlannedLocation location() const
     {
-        return planned.shown == url ? planned : platform::PlannedLocation::unplanned(url);
+        if (planned.shown != url) {
+            return platform::PlannedLocation::unplanned(url);
+        }
+        platform::PlannedLocation located = planned;
+        located.size = size;
+        return located;
     }
 
     bool operator==(const ScanItem&) const = default;

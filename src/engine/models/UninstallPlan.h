@@ -29,11 +29,19 @@ struct UninstallPlan {
     platform::PlannedLocation appLocation;
 
     QString id() const { return app.bundleID; }
-    // The planned location of `app.url`; an unplanned one when no plan was
-    // made for it, which the removal never acts on.
+    // The planned location of `app.url`, with the application's size when it
+    // was measured; an unplanned one when no plan was made for it, which the
+    // removal never acts on.
     platform::PlannedLocation plannedApp() const
     {
-        return appLocation.shown == app.url ? appLocation : platform::PlannedLocation::unplanned(app.url);
+        if (appLocation.shown != app.url) {
+            return platform::PlannedLocation::unplanned(app.url);
+        }
+        platform::PlannedLocation located = appLocation;
+        if (app.size > 0) {
+            located.size = app.size;
+        }
+        return located;
     }
 };
 

@@ -1,9 +1,9 @@
 #include "engine/removal/Remover.h"
 
+#include "engine/removal/Shredding.h"
 #include "engine/safety/SafetyGuard.h"
 #include "platform/ErrorDescription.h"
 #include "platform/PathText.h"
-#include "platform/files/EntryMove.h"
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedWay.h"
 #include "platform/files/Trash.h"
@@ -13,24 +13,18 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace harborlite {
 
 namespace {
-
-constexpr off_t chunkSize = 1 << 20;
 
 // Why a location was not removed, and the system's error number behind it
 // (0 when there is none), which the uninstaller's retry looks at.
@@ -63,156 +57,37 @@ QString stoppedText()
     return QCoreApplication::translate("Remover", "The removal was stopped before it reached this item.");
 }
 
+Problem stoppedPartway()
+{
+    return {QCoreApplication::translate(
+                "Remover", "The removal was stopped partway; what is left of this item is still in its place."),
+            ECANCELED};
+}
+
 Problem changed()
 {
     return {platform::locationChangedText()};
 }
 
-// The byte ranges of the file that hold data: the data extents inside its
-// length (holes hold nothing to overwrite), then up to its allocated size so
-// the whole last block is covered.
-std::vector<std::pair<off_t, off_t>> dataRanges(int fd, const struct stat& st)
-{
-    const off_t logical = st.st_size;
-    const off_t allocated = off_t(st.st_blocks) * 512;
-    std::vector<std::pair<off_t, off_t>> ranges;
-    for (off_t position = 0; position < logical;) {
-        const off_t data = ::lseek(fd, position, SEEK_DATA);
-        if (data < 0) {
-            if (errno != ENXIO) {
-                // No hole reporting here: every byte may hold data.
-                ranges.assign(1, {0, logical});
-            }
-            break;
-        }
-        off_t hole = ::lseek(fd, data, SEEK_HOLE);
-        if (hole < 0 || hole > logical) {
-            hole = logical;
-        }
-        ranges.emplace_back(data, hole);
-        position = hole;
+// The run's stop request, asked between entries. Once it has said yes, the
+// run is stopped: it is not asked again.
+class StopRequest {
+public:
+    explicit StopRequest(const Remover::IsCancelled& isCancelled)
+        : isCancelled_(isCancelled)
+    {
     }
-    if (allocated > logical) {
-        if (!ranges.empty() && ranges.back().second == logical) {
-            ranges.back().second = allocated;
-        } else {
-            ranges.emplace_back(logical, allocated);
-        }
-    }
-    return ranges;
-}
 
-bool fillRandom(char* buffer, std::size_t size)
-{
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t n = ::getrandom(buffer + filled, size - filled, 0);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        filled += std::size_t(n);
+    bool operator()()
+    {
+        stopped_ = stopped_ || (isCancelled_ && isCancelled_());
+        return stopped_;
     }
-    return true;
-}
 
-// Gives the user write access to a read-only file of their own (a git object,
-// say). The file is pinned by a descriptor first, so a link put in its place
-// never has its target changed.
-bool grantWriteAccess(int folderFd, const QByteArray& name, const struct stat& st)
-{
-    const FileDescriptor pinned(::openat(folderFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat now { };
-    if (pinned.get() < 0 || ::fstat(pinned.get(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino
-        || now.st_dev != st.st_dev) {
-        return false;
-    }
-    const QByteArray viaDescriptor = "/proc/self/fd/" + QByteArray::number(pinned.get());
-    return ::chmod(viaDescriptor.constData(), (now.st_mode & 07777) | S_IWUSR) == 0;
-}
-
-// Opens the regular file planned for writing. Non-blocking, so a FIFO or device
-// put in its place never holds the run up; whatever was opened must still be
-// that regular file.
-FileDescriptor openWritable(int folderFd, const QByteArray& name, const struct stat& st)
-{
-    FileDescriptor fd(::openat(folderFd, name.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    struct stat opened { };
-    if (fd.isOpen()
-        && (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino
-            || opened.st_dev != st.st_dev)) {
-        fd.reset();
-        errno = ESTALE;
-    }
-    return fd;
-}
-
-FileDescriptor openForOverwrite(int folderFd, const QByteArray& name, const struct stat& st)
-{
-    FileDescriptor fd = openWritable(folderFd, name, st);
-    if (fd.isOpen() || (errno != EACCES && errno != EPERM) || st.st_uid != ::geteuid()) {
-        return fd;
-    }
-    const int error = errno;
-    if (!grantWriteAccess(folderFd, name, st)) {
-        errno = error;
-        return fd;
-    }
-    return openWritable(folderFd, name, st);
-}
-
-// Overwrites the regular file in place (never truncated, never through a link)
-// with random bytes in chunks of at most 1 MiB, then flushes it once. Failures
-// name it `shown`.
-Failure overwrite(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
-                  const QByteArray& shown)
-{
-    if (st.st_nlink > 1) {
-        // Its contents are reachable under another name, perhaps outside the selection.
-        return couldNotOverwrite(shown, QCoreApplication::translate("Remover", "Other hard links share its contents."));
-    }
-    const FileDescriptor fd = openForOverwrite(folderFd, name, st);
-    struct stat opened { };
-    if (fd.get() < 0 && errno == ESTALE) {
-        return couldNotOverwrite(shown, QCoreApplication::translate("Remover", "It changed while being shredded."));
-    }
-    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0) {
-        const int error = errno;
-        return couldNotOverwrite(shown, platform::errorDescription(error), error);
-    }
-    std::vector<char> chunk;
-    bool wrote = false;
-    for (const auto& [begin, end] : dataRanges(fd.get(), opened)) {
-        for (off_t offset = begin; offset < end;) {
-            const std::size_t size = std::size_t(std::min(end - offset, chunkSize));
-            chunk.resize(size);
-            if (!fillRandom(chunk.data(), size)) {
-                const int error = errno;
-                return couldNotOverwrite(shown, platform::errorDescription(error), error);
-            }
-            for (std::size_t done = 0; done < size;) {
-                const ssize_t n = writer.writeAt(fd.get(), chunk.data() + done, size - done, offset + off_t(done));
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    const int error = n < 0 ? errno : EIO;
-                    return couldNotOverwrite(shown, platform::errorDescription(error), error);
-                }
-                done += std::size_t(n);
-            }
-            offset += off_t(size);
-            wrote = true;
-        }
-    }
-    if (wrote && writer.sync(fd.get()) != 0) {
-        const int error = errno;
-        return couldNotOverwrite(shown, platform::errorDescription(error), error);
-    }
-    return std::nullopt;
-}
+private:
+    const Remover::IsCancelled& isCancelled_;
+    bool stopped_ = false;
+};
 
 // What a removal reclaims: the allocation of each regular file removed, a
 // file with several names once. Removing one name leaves the others with a
@@ -234,17 +109,60 @@ private:
     std::set<std::pair<dev_t, ino_t>> linked_;
 };
 
+// Whether the entry `name` of the open folder is the file `held` (an fstat of
+// it, or of a descriptor of it taken now): a look right before acting on the
+// name, which is all a removal by name can be tied to.
+bool bears(int folderFd, const QByteArray& name, const struct stat& held)
+{
+    struct stat now { };
+    return ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && platform::identityOf(now) == platform::identityOf(held);
+}
+
+// The same for the file open at `fd`, as it is now: an overlay gives a file
+// or folder another inode when it copies it up to be written.
+bool bearsOpen(int folderFd, const QByteArray& name, int fd)
+{
+    struct stat held { };
+    return ::fstat(fd, &held) == 0 && bears(folderFd, name, held);
+}
+
+// Overwrites the checked regular file `name` of the open folder in place,
+// under its own name, through a descriptor compared with `st` (anything
+// else opened under that name fails with ESTALE); the descriptor stays open
+// in `opened`.
+Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
+              FileDescriptor& opened)
+{
+    if (st.st_nlink > 1) {
+        // Its contents are reachable under another name, perhaps outside the selection.
+        return couldNotOverwrite(name, QCoreApplication::translate("Remover", "Other hard links share its contents."));
+    }
+    opened = Shredding::openToOverwrite(folderFd, name, st);
+    if (!opened.isOpen()) {
+        const int error = errno;
+        return error == ESTALE
+            ? couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."), error)
+            : couldNotOverwrite(name, platform::errorDescription(error), error);
+    }
+    if (const int error = Shredding::overwrite(opened.get(), writer)) {
+        return couldNotOverwrite(name, platform::errorDescription(error), error);
+    }
+    return std::nullopt;
+}
+
 // Removes one entry that is not a folder from a folder being emptied: a link
 // as itself, a regular file shredded first when asked. One gone meanwhile is
 // no failure.
-Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bool shred,
+Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bool shredding,
                     const platform::FileWriter& writer, Reclaimed& reclaimed)
 {
     struct stat st { };
     const bool regular =
         type == DT_REG && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    if (regular && shred) {
-        if (Failure failure = overwrite(folderFd, name, st, writer, name)) {
+    if (regular && shredding) {
+        FileDescriptor opened;
+        if (Failure failure = shred(folderFd, name, st, writer, opened)) {
             return failure;
         }
     }
@@ -257,52 +175,21 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bo
     return std::nullopt;
 }
 
-// Takes the checked entry `name` of the folder (`st` when checked) aside to a
-// name of our own in the same folder, where nothing else reaches it. A
-// rename is atomic, so what moves is whatever bears the planned name at that
-// moment; that is compared with `st`, and anything else that took the name
-// since the check is put back untouched. The name it now has goes to `aside`.
-Failure takeAside(int parentFd, const QByteArray& name, const struct stat& st, QByteArray& aside)
-{
-    const platform::FileIdentity expected = platform::identityOf(st);
-    constexpr int attempts = 100;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        aside = ".harborlite-removal-" + QByteArray::number(quint64(st.st_ino));
-        if (attempt > 1) {
-            aside += '.' + QByteArray::number(attempt);
-        }
-        const platform::EntryMove moved = platform::moveEntry(parentFd, name, parentFd, aside, expected);
-        switch (moved.outcome) {
-        case platform::EntryMove::Outcome::moved:
-            return std::nullopt;
-        case platform::EntryMove::Outcome::otherPutBack:
-        case platform::EntryMove::Outcome::otherLeft:
-            return changed();
-        case platform::EntryMove::Outcome::failed:
-            if (moved.error != EEXIST) {
-                // Gone since the check: something moved it.
-                return moved.error == ENOENT ? changed() : couldNotRemove(name, moved.error);
-            }
-            break;
-        }
-    }
-    return couldNotRemove(name, EEXIST);
-}
-
-// Removes the checked folder open at `folderFd`, taken aside as `aside` in the
-// open folder `parentFd`, with everything below it, bottom up, through the
-// shared bounded walk: however deep the tree, only a few dozen folders are
-// open at once. The walk starts from that descriptor, never from a name.
-// Stops at the first failure; a folder on another device than the checked
-// one is not entered. Failures name the folder itself `name`.
-Failure removeFolder(int parentFd, const QByteArray& aside, const QByteArray& name, int folderFd, const struct stat& st,
-                     bool shred, const platform::FileWriter& writer, Reclaimed& reclaimed)
+// Empties the checked folder open at `folderFd`, the entry `name` of the open
+// folder `parentFd`, bottom up through the shared bounded walk (however deep
+// the tree, only a few dozen folders are open at once), and removes it once
+// it is empty. The walk starts from that descriptor, never from a name, and
+// every entry keeps its own name until its one unlinkat: a run cut at any
+// moment leaves the rest where it was. The folder itself is removed by name
+// only when that name still bears it; at worst a folder swapped in at that
+// moment is met, and rmdir removes nothing but an empty one. Stops at the
+// first failure, and between entries once a stop is asked for; a folder on
+// another device than the checked one is not entered.
+Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const struct stat& st, bool shredding,
+                     const platform::FileWriter& writer, StopRequest& stop, Reclaimed& reclaimed)
 {
     Failure failure;
     bool atTop = true;
-    const auto shownName = [&](int folderParentFd, const QByteArray& folderName) {
-        return folderParentFd == parentFd && folderName == aside ? name : folderName;
-    };
     FS::BoundedWalk::Visitor visitor;
     visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
         const QByteArray folderName =
@@ -321,28 +208,37 @@ Failure removeFolder(int parentFd, const QByteArray& aside, const QByteArray& na
         return FS::BoundedWalk::Step::go;
     };
     visitor.entry = [&](const FS::BoundedWalk::Folder& folder, const FS::BoundedWalk::Entry& entry) {
+        if (stop()) {
+            failure = stoppedPartway();
+            return FS::BoundedWalk::Step::stop;
+        }
         if (entry.type == DT_DIR) {
             return FS::BoundedWalk::Step::go;
         }
-        failure = removeEntry(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), entry.type, shred,
-                              writer, reclaimed);
+        failure = removeEntry(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), entry.type,
+                              shredding, writer, reclaimed);
         return failure ? FS::BoundedWalk::Step::stop : FS::BoundedWalk::Step::skip;
     };
-    visitor.openFailed = [&](int folderParentFd, const std::string& folderName, int error) {
+    visitor.openFailed = [&](int, const std::string& folderName, int error) {
         if (!atTop && error == ENOENT) {
             return true;
         }
-        failure = couldNotRemove(shownName(folderParentFd, QByteArray::fromStdString(folderName)), error);
+        failure = couldNotRemove(QByteArray::fromStdString(folderName), error);
         return false;
     };
     visitor.leave = [&](int folderParentFd, const std::string& folderName) {
+        const QByteArray left = QByteArray::fromStdString(folderName);
+        if (folderParentFd == parentFd && left == name && !bearsOpen(parentFd, name, folderFd)) {
+            failure = changed();
+            return false;
+        }
         if (::unlinkat(folderParentFd, folderName.c_str(), AT_REMOVEDIR) != 0) {
-            failure = couldNotRemove(shownName(folderParentFd, QByteArray::fromStdString(folderName)), errno);
+            failure = couldNotRemove(left, errno);
             return false;
         }
         return true;
     };
-    if (FS::BoundedWalk::runOpen(folderFd, parentFd, aside.toStdString(), visitor, {.nameOrder = true})
+    if (FS::BoundedWalk::runOpen(folderFd, parentFd, name.toStdString(), visitor, {.nameOrder = true})
         == FS::BoundedWalk::Outcome::lost) {
         return couldNotRemove(name, errno);
     }
@@ -350,49 +246,86 @@ Failure removeFolder(int parentFd, const QByteArray& aside, const QByteArray& na
 }
 
 // Removes the checked item `st`, the entry `name` of the open folder
-// `parentFd` (a folder open at `itemFd`, which is -1 for anything else), and
-// counts what it held in `size`: a folder the regular files removed below it,
-// anything else its own allocation. The item is taken aside first, so that nothing but the item
-// checked is ever touched, and put back under its name when it cannot be
-// removed whole.
-Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shred,
-                   const platform::FileWriter& writer, qint64& size)
+// `parentFd` (a folder open at `itemFd`, which is -1 for anything else),
+// under its own name, and counts what went in `size`: a folder the regular
+// files removed below it (also when it stops partway), anything else its own
+// allocation. A file or link removed for good takes the look that checked it
+// and one unlinkat; a file to shred is opened under its name, compared on
+// that descriptor and overwritten, and its name looked at again right before
+// the unlinkat; a folder is looked at again before its rmdir.
+Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shredding,
+                   const platform::FileWriter& writer, StopRequest& stop, qint64& size)
 {
-    QByteArray aside;
-    if (Failure failure = takeAside(parentFd, name, st, aside)) {
-        return failure;
-    }
-    Failure failure;
     if (S_ISDIR(st.st_mode)) {
         Reclaimed reclaimed;
-        failure = removeFolder(parentFd, aside, name, itemFd, st, shred, writer, reclaimed);
+        const Failure failure = removeFolder(parentFd, name, itemFd, st, shredding, writer, stop, reclaimed);
         size = reclaimed.bytes();
-    } else {
-        if (shred && S_ISREG(st.st_mode)) {
-            failure = overwrite(parentFd, aside, st, writer, name);
-        }
-        if (!failure && ::unlinkat(parentFd, aside.constData(), 0) != 0) {
-            failure = couldNotRemove(name, errno);
-        }
-        size = qint64(st.st_blocks) * 512;
+        return failure;
     }
-    if (failure) {
-        platform::renameNoReplace(parentFd, aside, parentFd, name);
+    if (shredding && S_ISREG(st.st_mode)) {
+        FileDescriptor opened;
+        if (Failure failure = shred(parentFd, name, st, writer, opened)) {
+            // Another file under the item's name is no longer the item.
+            return failure->error == ESTALE ? changed() : failure;
+        }
+        if (!bearsOpen(parentFd, name, opened.get())) {
+            return changed();
+        }
     }
-    return failure;
+    if (::unlinkat(parentFd, name.constData(), 0) != 0) {
+        return errno == ENOENT ? changed() : couldNotRemove(name, errno);
+    }
+    size = qint64(st.st_blocks) * 512;
+    return std::nullopt;
+}
+
+// What the folder open at `folderFd` (checked as `st`) holds, counted as its
+// removal counts it and walked one folder at a time: a folder moved to the
+// Trash without a size measured when it was planned.
+qint64 measure(int folderFd, const struct stat& st)
+{
+    Reclaimed reclaimed;
+    FS::BoundedWalk::Visitor visitor;
+    visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
+        return folder.device == st.st_dev ? FS::BoundedWalk::Step::go : FS::BoundedWalk::Step::skip;
+    };
+    visitor.entry = [&](const FS::BoundedWalk::Folder& folder, const FS::BoundedWalk::Entry& entry) {
+        struct stat file { };
+        if (entry.type == DT_REG && ::fstatat(folder.fd, entry.name.data(), &file, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(file.st_mode)) {
+            reclaimed.add(file);
+        }
+        return entry.type == DT_DIR ? FS::BoundedWalk::Step::go : FS::BoundedWalk::Step::skip;
+    };
+    visitor.openFailed = [](int, const std::string&, int) { return true; };
+    FS::BoundedWalk::runOpen(folderFd, AT_FDCWD, ".", visitor, {});
+    return reclaimed.bytes();
 }
 
 // Deletes the info file of a Trash entry just removed: the can's `info`
 // folder beside the real `files` folder that held it, reached without links.
 void removeInfoFile(const platform::PlannedWay& way, const platform::Trash::Mover& trash, const PlannedLocation& entry)
 {
-    if (!trash.infoFileOf(entry.shown) || !entry.hasParent()) {
+    // Most items lie in no `files` folder: that is told without a copy of the path.
+    const QStringView shown(entry.shown);
+    if (!shown.left(shown.lastIndexOf(QLatin1Char('/'))).endsWith(QLatin1String("/files"))
+        || !trash.infoFileOf(entry.shown) || !entry.hasParent()) {
         return;
     }
     const FileDescriptor info = way.openFolder(FS::join(FS::parentPath(entry.parent), QStringLiteral("info")));
     if (info.isOpen()) {
         ::unlinkat(info.get(), platform::pathBytes(entry.name + QStringLiteral(".trashinfo")).constData(), 0);
     }
+}
+
+// Whether the location was shown where it really was, no link on its way:
+// then judging where it really was would ask the guard the same again.
+bool shownWhereItIs(const PlannedLocation& planned)
+{
+    const QStringView shown(planned.shown);
+    const qsizetype slash = shown.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 && shown.mid(slash + 1) == planned.name
+        && (slash == 0 ? planned.parent == QLatin1String("/") : shown.left(slash) == planned.parent);
 }
 
 bool sameEntry(const PlannedLocation& planned, const struct stat& st)
@@ -433,8 +366,8 @@ struct FoundItem {
 
 // Finds the planned entry of the open folder. A folder is opened once, as a
 // folder (anything else at its name fails with ENOTDIR). Anything else is
-// only looked at, a link as the link: nothing is walked from it, and the
-// rename that takes it aside compares again whatever it moved.
+// only looked at, a link as the link: nothing is walked from it, and the act
+// looks at its name again.
 FoundItem findItem(int parentFd, const QByteArray& name, PlannedLocation::Kind kind)
 {
     FoundItem found;
@@ -451,58 +384,73 @@ FoundItem findItem(int parentFd, const QByteArray& name, PlannedLocation::Kind k
     return found;
 }
 
+// How one planned location went.
+struct Outcome {
+    Failure failure;
+    // Removed whole; otherwise nothing at all was there, or it failed.
+    bool removed = false;
+    // What went: the whole location's bytes when removed, what was freed
+    // before a stop when it was stopped partway, else nothing.
+    qint64 reclaimed = 0;
+};
+
 // One run of Remover::remove, step by step: what it reads once for all its
 // items (the guard's context, the trash cans) and the folder of the items in
 // hand, opened and checked for the first of them.
 class RemovalRun {
 public:
-    RemovalRun(RemovalMode mode, const platform::FileWriter& writer, const Remover::Checked& checked, bool userSelected)
+    RemovalRun(RemovalMode mode, const platform::FileWriter& writer, const Remover::Checked& checked, bool userSelected,
+               StopRequest& stop)
         : mode_(mode)
         , writer_(writer)
         , checked_(checked)
         , userSelected_(userSelected)
+        , stop_(stop)
     {
     }
 
-    // Removes one planned location: its failure, or nothing with `reclaimed`
-    // set when it went, or nothing at all when it was gone already.
-    Failure remove(const PlannedLocation& planned, std::optional<qint64>& reclaimed)
+    Outcome remove(const PlannedLocation& planned)
     {
         if (Failure refused = judge(planned)) {
-            return refused;
+            return {refused};
         }
         const QByteArray name = platform::pathBytes(planned.name);
         if (!planned.hasParent()) {
-            return cameSince(planned.shown, name);
+            return {cameSince(planned.shown, name)};
         }
         Failure failure;
         if (!reachFolder(planned, name, failure)) {
-            return failure;
+            return {failure};
         }
         const FoundItem item = findItem(folder_.get(), name, planned.kind);
         if (item.error == ENOENT) {
-            return std::nullopt;
+            return {};
         }
         if (item.error == ENOTDIR || item.error == ELOOP) {
             // No folder bears a folder's name now.
-            return changed();
+            return {changed()};
         }
         if (item.error != 0) {
-            return couldNotRemove(name, item.error);
+            return {couldNotRemove(name, item.error)};
         }
         if (!matchesPlan(planned, item.st, mode_)) {
-            return changed();
+            return {changed()};
         }
         if (checked_) {
             checked_(planned);
+            // What ran there may have changed the world: an act by name starts
+            // only when the name still bears what was checked. (A move to the
+            // Trash checks what it moved, in the can.)
+            if (actsByName(planned) && !stillBears(name, item)) {
+                return {changed()};
+            }
         }
         qint64 size = 0;
         if (Failure failed = act(planned, name, item, size)) {
-            return failed;
+            return {failed, false, failed->error == ECANCELED ? size : 0};
         }
-        reclaimed = size;
         removeInfoFile(way_, trash_, planned);
-        return std::nullopt;
+        return {std::nullopt, true, size};
     }
 
 private:
@@ -513,7 +461,7 @@ private:
     {
         const bool isLink = planned.kind == PlannedLocation::Kind::link;
         SafetyGuard::Verdict verdict = guard_.verdict(planned.shown, userSelected_, isLink);
-        if (verdict.allowed && planned.hasParent()) {
+        if (verdict.allowed && planned.hasParent() && !shownWhereItIs(planned)) {
             verdict = guard_.verdict(planned.resolved(), userSelected_, isLink);
         }
         if (!verdict.allowed) {
@@ -561,8 +509,19 @@ private:
         return true;
     }
 
+    bool actsByName(const PlannedLocation& planned) const
+    {
+        return mode_ != RemovalMode::trash || trash_.isInsideTrash(planned.shown);
+    }
+
+    bool stillBears(const QByteArray& name, const FoundItem& item) const
+    {
+        return item.folder.isOpen() ? bearsOpen(folder_.get(), name, item.folder.get())
+                                    : bears(folder_.get(), name, item.st);
+    }
+
     // Removes, moves to the Trash or shreds the checked item, and counts what
-    // it held in `size`.
+    // went in `size`.
     Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, qint64& size)
     {
         const struct stat& st = item.st;
@@ -570,20 +529,26 @@ private:
         case RemovalMode::trash: {
             // Moving an item out of the Trash into the Trash again would free nothing.
             if (trash_.isInsideTrash(planned.shown)) {
-                return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, size);
+                return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, stop_, size);
             }
             const platform::Trash::MoveResult moved =
                 trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
             if (moved.failure) {
-                return moved.changed ? changed() : Problem{*moved.failure, moved.error};
+                return Problem{*moved.failure, moved.error};
             }
-            size = S_ISDIR(st.st_mode) ? FS::sizeOfOpenFolder(item.folder.get()) : qint64(st.st_blocks) * 512;
+            // A folder that went to the Trash is not walked again when its
+            // plan says what it held.
+            if (!S_ISDIR(st.st_mode)) {
+                size = qint64(st.st_blocks) * 512;
+            } else {
+                size = planned.size ? *planned.size : measure(item.folder.get(), st);
+            }
             return std::nullopt;
         }
         case RemovalMode::permanent:
-            return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, size);
+            return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, stop_, size);
         case RemovalMode::shred:
-            return removeItem(folder_.get(), name, item.folder.get(), st, true, writer_, size);
+            return removeItem(folder_.get(), name, item.folder.get(), st, true, writer_, stop_, size);
         }
         return std::nullopt;
     }
@@ -592,6 +557,7 @@ private:
     const platform::FileWriter& writer_;
     const Remover::Checked& checked_;
     bool userSelected_;
+    StopRequest& stop_;
     const platform::PlannedWay way_;
     // Read once for the run: the mount table, the home, the user folders, the
     // trash cans; each folder's way is resolved once for all its items.
@@ -609,11 +575,12 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
 {
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
-    RemovalRun run(mode_, writer_, checked_, userSelected);
+    StopRequest stop(isCancelled);
+    RemovalRun run(mode_, writer_, checked_, userSelected, stop);
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
         const PlannedLocation& planned = locations[i];
-        if (isCancelled && isCancelled()) {
+        if (stop()) {
             for (; i < count; ++i) {
                 report.failures.append({locations[i].shown, stoppedText(), ECANCELED});
             }
@@ -622,13 +589,13 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         if (progress) {
             progress(double(i) / double(count), planned.shown);
         }
-        std::optional<qint64> reclaimed;
-        if (const Failure failure = run.remove(planned, reclaimed)) {
-            report.failures.append({planned.shown, failure->reason, failure->error, failure->refused});
-        } else if (reclaimed) {
-            report.reclaimed += *reclaimed;
-            ++report.removed;
+        const Outcome outcome = run.remove(planned);
+        if (outcome.failure) {
+            report.failures.append(
+                {planned.shown, outcome.failure->reason, outcome.failure->error, outcome.failure->refused});
         }
+        report.reclaimed += outcome.reclaimed;
+        report.removed += outcome.removed ? 1 : 0;
     }
     if (progress) {
         progress(1.0, locations.isEmpty() ? FS::home() : locations.last().shown);

@@ -27,12 +27,16 @@ public:
     using Progress = std::function<void(double fraction, const QString& location)>;
 
     // Called for each location after it was compared with its plan and right
-    // before it is acted on; tests change the world there.
+    // before it is acted on; tests change the world there. An act by name
+    // then looks at the name again before it starts.
     using Checked = std::function<void(const platform::PlannedLocation& location)>;
 
-    // Asked between entries: once it says yes the run stops there, and the
-    // report says what was done until then. Locations not reached are left
-    // as they are and reported as stopped.
+    // Asked between locations and between the entries of a folder: once it
+    // says yes the run stops there (a file being shredded is finished
+    // first), and the report says what was done until then. A folder left
+    // partway keeps its bytes freed so far in the report but is not counted
+    // as removed, and fails as stopped; locations not reached are left as
+    // they are and reported as stopped.
     using IsCancelled = std::function<bool()>;
 
     // `writer` carries shredding's writes and flush.
@@ -46,28 +50,35 @@ public:
     Mode mode() const { return mode_; }
 
     // Removes each planned location in order and reports what was reclaimed:
-    // what the act itself found in every location removed. A location
-    // that no longer exists is skipped without a failure. `trash` moves an
-    // item to the Trash of the volume that really holds it (an item already in
-    // a Trash is deleted for good, as moving it again would reclaim nothing);
-    // `permanent` deletes it; `shred` overwrites every regular file with
-    // random bytes, flushes it to the device, then deletes it. Links inside a
-    // folder are removed as themselves, never followed; a folder holding
-    // another mounted volume is not entered. Removing an entry of a Trash
-    // also removes its info file. The guard judges both the location as shown
-    // and where it really was. Each location is reached on its planned way
-    // (platform::PlannedWay): the links that were there when the plan was
-    // made are followed, while a link put on the way since, another folder in
-    // the planned folder's place, another folder or anything but a regular
-    // file under a planned name (in shred mode, anything but the planned file
-    // itself) fails with "The location changed since the scan" and nothing is
-    // done to it. What is compared is what is acted on: a folder is opened
-    // once in its checked folder and emptied and measured from that
-    // descriptor, and the entry removed or moved to the Trash must still be
-    // the one checked when it goes (anything else that took its name since is
-    // put back untouched, and the location fails as changed). Failures whose
-    // cause is a missing right read with the word "Permission" and carry
-    // their error number.
+    // what the act itself found in every location removed (in Trash mode, a
+    // folder's size as measured when it was planned, when the plan carries
+    // one). A location that no longer exists is skipped without a failure.
+    // `trash` moves an item to the Trash of the volume that really holds it
+    // (an item already in a Trash is deleted for good, as moving it again
+    // would reclaim nothing); `permanent` deletes it; `shred` overwrites
+    // every regular file with random bytes, flushes it to the device, then
+    // deletes it. Links inside a folder are removed as themselves, never
+    // followed; a folder holding another mounted volume is not entered.
+    // Removing an entry of a Trash also removes its info file. The guard
+    // judges both the location as shown and where it really was. Each
+    // location is reached on its planned way (platform::PlannedWay): the
+    // links that were there when the plan was made are followed, while a link
+    // put on the way since, another folder in the planned folder's place,
+    // another folder or anything but a regular file under a planned name (in
+    // shred mode, anything but the planned file itself) fails with "The
+    // location changed since the scan" and nothing is done to it. What is
+    // compared is what is acted on, and the item keeps its own name while it
+    // is worked on: a folder is opened once in its checked folder, emptied
+    // and measured from that descriptor, and removed by name once empty and
+    // still bearing that name; a file or link removed for good takes one look
+    // and one unlinkat; a file to shred is overwritten through a descriptor
+    // compared with the plan, and unlinked once its name is seen to still
+    // bear it; an item moved to the Trash must be the
+    // one checked when it lands there (anything else that took its name
+    // since gets it back, and the location fails as changed). So a run cut
+    // at any moment leaves what it did not remove under its own name, or
+    // whole in the Trash. Failures whose cause is a missing right read with
+    // the word "Permission" and carry their error number.
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
                          const Progress& progress = {}, const IsCancelled& isCancelled = {}) const;
 

@@ -298,7 +298,7 @@ struct Question {
 Verdict judge(const QString& p, const Context& context, const Question& question)
 {
     // Resolution leaves no dot-dot step; the check stays as a last line.
-    if (p.contains(QLatin1String("/../"))) {
+    if (SafetyGuard::hasParentStep(p)) {
         return refused(QCoreApplication::translate("SafetyGuard", "Path contains a parent traversal."));
     }
     if (p.size() < 2) {
@@ -346,10 +346,13 @@ Verdict judge(const QString& p, const Context& context, const Question& question
 
 bool hasParentStep(const QString& path)
 {
-    const QLatin1String dots("..");
-    for (qsizetype at = path.indexOf(dots); at >= 0; at = path.indexOf(dots, at + 1)) {
-        if ((at == 0 || path.at(at - 1) == QLatin1Char('/'))
-            && (at + 2 == path.size() || path.at(at + 2) == QLatin1Char('/'))) {
+    // Dot by dot: the removal asks this of every item, and a search for ".."
+    // costs Qt a conversion of the needle each time.
+    const qsizetype n = path.size();
+    for (qsizetype at = path.indexOf(QLatin1Char('.')); at >= 0 && at + 1 < n;
+         at = path.indexOf(QLatin1Char('.'), at + 1)) {
+        if (path.at(at + 1) == QLatin1Char('.') && (at == 0 || path.at(at - 1) == QLatin1Char('/'))
+            && (at + 2 == n || path.at(at + 2) == QLatin1Char('/'))) {
             return true;
         }
     }

@@ -39,6 +39,10 @@ struct PlannedLocation {
     // The entry itself, never followed; zero when nothing was there.
     FileIdentity identity;
     Kind kind = Kind::none;
+    // The space it took when it was planned, when its planner measured it (a
+    // scan measures what it lists): what a move to the Trash counts as
+    // reclaimed, rather than walk a folder again once it is in the can.
+    std::optional<qint64> size = std::nullopt;
 
     bool hasParent() const { return !parent.isEmpty(); }
     // Where it really was: the real folder and the name.

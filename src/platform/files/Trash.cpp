@@ -198,6 +198,37 @@ FileDescriptor openCanFolder(int can, const char* name)
     return fd;
 }
 
+// Why a rename into the can failed: EXDEV, where the can is on the item's own
+// mount, is a file system that cannot rename it (an overlay's lower folder).
+MoveResult renameFailed(const QString& item, int parent, const QByteArray& name, int error)
+{
+    struct stat st { };
+    if (error != EXDEV || ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+        return failedWithError(item, error);
+    }
+    MoveResult result = failed(item,
+                               QCoreApplication::translate("Trash",
+                                                           "This file system cannot move folders to "
+                                                           "the Trash; remove it permanently instead."));
+    result.error = error;
+    return result;
+}
+
+// The failure of an item that something else had replaced when it was moved;
+// `where` says where that other entry now is, when not back at its name.
+MoveResult replaced(const QString& where = {}, bool inTheTrash = false)
+{
+    QString text = locationChangedText();
+    if (!where.isEmpty()) {
+        text = (inTheTrash ? QCoreApplication::translate(
+                    "Trash", "%1. Something else that took its place is in the Trash as \u201C%2\u201D.")
+                           : QCoreApplication::translate(
+                               "Trash", "%1. Something else that took its place was left as \u201C%2\u201D."))
+                   .arg(text, where);
+    }
+    return {{}, text, 0};
+}
+
 // Moves the item `name` of the open folder `parent` into the trash can's
 // `files`, writing `content` into its info file; what moves must be
 // `expected`.
@@ -227,24 +258,24 @@ MoveResult moveInto(const QString& item, int parent, const QByteArray& name, int
             ::unlinkat(info, infoFile.constData(), 0);
             return failedWithError(item, error);
         }
+        const QString trashed = join(trashCan, QStringLiteral("files/") + pathText(candidate));
         const EntryMove moved = moveEntry(parent, name, files, candidate, expected);
         switch (moved.outcome) {
         case EntryMove::Outcome::moved:
-            return {join(trashCan, QStringLiteral("files/") + pathText(candidate)), std::nullopt};
+            return {trashed, std::nullopt};
         case EntryMove::Outcome::otherPutBack:
-        case EntryMove::Outcome::otherLeft: {
-            // What was left in the can keeps its info file, so it can be put back.
-            if (moved.outcome == EntryMove::Outcome::otherPutBack) {
-                ::unlinkat(info, infoFile.constData(), 0);
-            }
-            MoveResult result = failed(item, locationChangedText());
-            result.changed = true;
-            return result;
-        }
+            ::unlinkat(info, infoFile.constData(), 0);
+            return replaced();
+        case EntryMove::Outcome::otherBeside:
+            ::unlinkat(info, infoFile.constData(), 0);
+            return replaced(join(parentPath(item), pathText(moved.beside)));
+        case EntryMove::Outcome::otherLeft:
+            // It keeps its info file, so that it can be put back from the Trash.
+            return replaced(trashed, true);
         case EntryMove::Outcome::failed:
             ::unlinkat(info, infoFile.constData(), 0);
             if (moved.error != EEXIST) {
-                return failedWithError(item, moved.error);
+                return renameFailed(item, parent, name, moved.error);
             }
             break;
         }

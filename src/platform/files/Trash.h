@@ -27,12 +27,12 @@ QStringList volumeTrashes(const QString& top);
 
 struct MoveResult {
     QString trashedAs; // where the item now is, inside a `files` folder
-    std::optional<QString> failure; // why it was not moved; then nothing changed
+    // Why it was not moved. When something else than the item checked bore
+    // its name as it was moved, that was put back and the reason is "The
+    // location changed since the scan", followed by where something else
+    // that took the place now lies when that is not at the item's name.
+    std::optional<QString> failure;
     int error = 0; // the system's error number behind the failure, if any
-    // Something else than the item checked bore its name when it was moved:
-    // that was put back (or, when its name was taken again meanwhile, left
-    // in the Trash with its info file), and the item was not moved.
-    bool changed = false;
 };
 
 // Moves the item (a link moves as itself) into the trash can of its volume,
@@ -59,7 +59,7 @@ public:
     // planned way and checked, whose real path is `realFolder`) that the user
     // saw as `location`, renaming it out of that folder, never reaching it by
     // its path. What bore its name when it was moved must be `expected`:
-    // anything else is put back and the move fails with `changed` set.
+    // anything else is put back (platform::moveEntry) and the move fails.
     MoveResult move(const QString& location, int parentFolder, const QString& realFolder, const FileIdentity& expected);
 
     // The info file of an entry lying directly in a trash can's `files`

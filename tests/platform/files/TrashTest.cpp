@@ -8,6 +8,7 @@
 #include "support/FixtureTree.h"
 #include "support/Mounts.h"
 #include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,16 +19,11 @@
 #include <unistd.h>
 
 using namespace harborlite;
+using harborlite::test::contents;
 using harborlite::test::FixtureTree;
 namespace Trash = harborlite::platform::Trash;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 const QDateTime deletedAt = QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7), Qt::UTC);
 

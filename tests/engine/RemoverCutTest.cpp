@@ -1,0 +1,303 @@
+#include "engine/apps/AppCatalog.h"
+#include "engine/removal/Remover.h"
+#include "engine/scanners/LargeOldFilesScanner.h"
+#include "engine/scanners/SystemJunkScanner.h"
+#include "platform/files/FileWriter.h"
+#include "platform/machine/Clock.h"
+#include "shared/FileSystem.h"
+#include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
+#include "support/FixtureTree.h"
+#include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace harborlite;
+using harborlite::test::bytesOf;
+using harborlite::test::contents;
+using harborlite::test::FixtureTree;
+using harborlite::test::reasons;
+using Mode = Remover::Mode;
+
+namespace {
+
+constexpr qint64 MiB = 1 << 20;
+const QDateTime kNow(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
+
+// A home holding what two scanners offer: a cache folder of 121 small files
+// (User Cache Files) and a large download left unused for a year (Large &
+// Old Files), each planned by its scanner as a scan plans it.
+struct CutWorld {
+    FixtureTree tree;
+    test::FixtureHome home{tree};
+    platform::Seam<QDateTime>::Override clock{platform::clock(), kNow};
+    QString cache = tree.folder("home/.cache/big");
+    QString download = tree.path("home/Downloads/big.iso");
+
+    CutWorld()
+    {
+        tree.file("home/.cache/big/.hidden", QByteArray(4096, 'h'));
+        for (const char* sub : {"a", "b", "c", "d"}) {
+            for (int i = 0; i < 30; ++i) {
+                tree.file(QString("home/.cache/big/%1/%2.bin").arg(sub).arg(i, 2, 10, QChar('0')),
+                          QByteArray(4096, 'x'));
+            }
+        }
+        tree.file("home/Downloads/big.iso", QByteArray(8 * MiB, 'x'));
+        leaveUnused();
+    }
+
+    // The download, where it is, was last used a year ago, whatever read it since.
+    void leaveUnused()
+    {
+        if (FS::exists(download)) {
+            tree.setTimes("home/Downloads/big.iso", kNow.addDays(-400), kNow.addDays(-400));
+        }
+    }
+
+    QString can() const { return tree.path("home/.local/share/Trash"); }
+
+    // Every item the two scanners offer now, by location, planned.
+    QMap<QString, platform::PlannedLocation> offered() const
+    {
+        const auto quiet = [](const ScanProgress&) {};
+        const auto never = [] { return false; };
+        QMap<QString, platform::PlannedLocation> found;
+        for (CategoryResult result : {SystemJunkScanner(tree.path("shared/Library"),
+                                                        AppCatalog({tree.path("apps")}, tree.path("shared/Library")))
+                                          .scan(quiet, never),
+                                      LargeOldFilesScanner(MiB, 180).scan(quiet, never)}) {
+            CategoryScanner::planLocations(result);
+            for (const ScanGroup& group : result.groups) {
+                for (const ScanItem& item : group.items) {
+                    found.insert(item.url, item.location());
+                }
+            }
+        }
+        return found;
+    }
+};
+
+// Runs `removal` in a child process and kills it (SIGKILL, as a logout or a
+// power cut ends it) once it reaches the cut: `removal` is handed the cut,
+// which tells the parent through a pipe and waits there. True when the child
+// reached it.
+bool killAtTheCut(const std::function<void(const std::function<void()>& cut)>& removal)
+{
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        removal([fd = channel[1]] {
+            const char reached = '!';
+            if (::write(fd, &reached, 1) == 1) {
+                for (;;) {
+                    ::pause();
+                }
+            }
+        });
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    pollfd wait{channel[0], POLLIN, 0};
+    char reached = 0;
+    // A generous deadline: it only decides a failure.
+    const bool told = ::poll(&wait, 1, 120'000) == 1 && ::read(channel[0], &reached, 1) == 1;
+    ::close(channel[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return told;
+}
+
+} // namespace
+
+// A removal killed at any moment leaves what it has not removed under its own
+// name, where the scanner that offered it offers it again (as after `rm -rf`),
+// or whole in the Trash with its info file: never under a hidden name of ours.
+TEST(RemoverCutTest, ARunKilledMidwayLeavesTheRestUnderItsOwnName)
+{
+    enum class Cut {
+        checked, // when the n-th location has been compared with its plan
+        poll, // at the n-th stop poll, between entries
+        write, // in the n-th write of shredding
+    };
+    enum class Item { cache, download };
+    struct Row {
+        const char* name;
+        Mode mode;
+        QList<Item> items;
+        Cut cut;
+        int at;
+        // Where each item is once the child is killed.
+        QList<Item> inPlace;
+        QList<Item> inTheTrash = {};
+    };
+    const QList<Row> rows = {
+        {"a folder removed for good, cut between its entries",
+         Mode::permanent,
+         {Item::cache},
+         Cut::poll,
+         3,
+         {Item::cache}},
+        {"a folder removed for good, cut deeper in", Mode::permanent, {Item::cache}, Cut::poll, 70, {Item::cache}},
+        {"a folder shredded, cut between its files", Mode::shred, {Item::cache}, Cut::poll, 3, {Item::cache}},
+        {"a folder shredded, cut while a file is overwritten",
+         Mode::shred,
+         {Item::cache},
+         Cut::write,
+         20,
+         {Item::cache}},
+        {"a large file shredded, cut at a quarter", Mode::shred, {Item::download}, Cut::write, 3, {Item::download}},
+        {"a large file shredded, cut past half", Mode::shred, {Item::download}, Cut::write, 6, {Item::download}},
+        {"a large file removed for good, cut before its unlink",
+         Mode::permanent,
+         {Item::download},
+         Cut::checked,
+         1,
+         {Item::download}},
+        {"both moved to the Trash, cut before the first move",
+         Mode::trash,
+         {Item::cache, Item::download},
+         Cut::checked,
+         1,
+         {Item::cache, Item::download}},
+        {"both moved to the Trash, cut after the folder moved",
+         Mode::trash,
+         {Item::cache, Item::download},
+         Cut::checked,
+         2,
+         {Item::download},
+         {Item::cache}},
+        {"both moved to the Trash, cut after the file moved",
+         Mode::trash,
+         {Item::download, Item::cache},
+         Cut::checked,
+         2,
+         {Item::cache},
+         {Item::download}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CutWorld world;
+        const QMap<Item, QString> paths = {{Item::cache, world.cache}, {Item::download, world.download}};
+        const QMap<QString, platform::PlannedLocation> offered = world.offered();
+        QList<platform::PlannedLocation> planned;
+        QMap<Item, QMap<QString, QByteArray>> before;
+        for (const Item item : row.items) {
+            ASSERT_TRUE(offered.contains(paths[item])) << paths[item].toStdString();
+            planned << offered[paths[item]];
+            before[item] = bytesOf(paths[item]);
+        }
+        world.leaveUnused();
+
+        const bool reached = killAtTheCut([&](const std::function<void()>& cut) {
+            int calls = 0;
+            const auto at = [&](Cut point) {
+                if (point == row.cut && ++calls == row.at) {
+                    cut();
+                }
+            };
+            const platform::FileWriter real = platform::realFileWriter();
+            const platform::FileWriter writer{[&](int fd, const char* data, std::size_t size, off_t offset) {
+                                                  at(Cut::write);
+                                                  return real.writeAt(fd, data, size, offset);
+                                              },
+                                              real.sync};
+            Remover(row.mode, writer, [&](const platform::PlannedLocation&) {
+                at(Cut::checked);
+            }).remove(planned, true, {}, [&] {
+                at(Cut::poll);
+                return false;
+            });
+        });
+
+        EXPECT_TRUE(reached) << "the removal never reached the cut";
+        if (!reached) {
+            continue;
+        }
+        EXPECT_EQ(test::namesOfOurOwn(world.tree.root()), QStringList{});
+        // Shredding wrote the file, which made it recently changed: set back
+        // to the times it had, what decides is only whether it kept its name.
+        world.leaveUnused();
+        const QMap<QString, platform::PlannedLocation> again = world.offered();
+        for (const Item item : row.inPlace) {
+            const QString path = paths[item];
+            EXPECT_TRUE(again.contains(path)) << "not offered again: " << path.toStdString();
+            if (item == Item::download) {
+                EXPECT_EQ(QFileInfo(path).size(), 8 * MiB);
+            }
+            if (row.cut == Cut::checked) {
+                EXPECT_EQ(bytesOf(path), before[item]);
+            }
+        }
+        for (const Item item : row.inTheTrash) {
+            const QString name = QFileInfo(paths[item]).fileName();
+            EXPECT_FALSE(FS::exists(paths[item]));
+            EXPECT_EQ(bytesOf(world.can() + "/files/" + name), before[item]);
+            EXPECT_TRUE(contents(world.can() + "/info/" + name + ".trashinfo")
+                            .contains("Path=" + QFile::encodeName(paths[item]).toPercentEncoding("/")));
+        }
+    }
+}
+
+// A stop request is heard between the entries of a folder too: the folder in
+// hand keeps what it reclaimed (counted, though the folder is not removed), a
+// file being shredded is finished first, and the rest stays in place under
+// its own name, the location failing as stopped.
+TEST(RemoverCutTest, AStopBetweenEntriesKeepsWhatWentAndLeavesTheRest)
+{
+    for (const Mode mode : {Mode::permanent, Mode::shred}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        CutWorld world;
+        const QMap<QString, platform::PlannedLocation> offered = world.offered();
+        const qint64 sizeBefore = FS::size(world.cache);
+        const qint64 perFile = FS::allocatedSize(world.cache + "/.hidden");
+        const auto downloadBefore = bytesOf(world.download);
+        world.leaveUnused();
+        bool stop = false;
+        int polls = 0;
+        int shredded = 0;
+        const platform::FileWriter real = platform::realFileWriter();
+        // Removing: the stop comes at the sixth poll, after ".hidden", "a" and
+        // two files in "a". Shredding: in the middle of the fifth file's overwrite.
+        const platform::FileWriter writer{[&](int fd, const char* data, std::size_t size, off_t offset) {
+                                              stop = stop || ++shredded == 5;
+                                              return real.writeAt(fd, data, size, offset);
+                                          },
+                                          real.sync};
+        const auto isCancelled = [&] { return stop || (mode == Mode::permanent && ++polls == 6); };
+
+        const CleanupReport report =
+            Remover(mode, writer).remove({offered[world.cache], offered[world.download]}, true, {}, [&] {
+                return isCancelled();
+            });
+
+        const qint64 sizeAfter = FS::size(world.cache);
+        EXPECT_EQ(reasons(report),
+                  (QStringList{world.cache
+                                   + " -> The removal was stopped partway; what is left of this item is still "
+                                     "in its place.",
+                               world.download + " -> The removal was stopped before it reached this item."}));
+        EXPECT_EQ(report.failures.value(0).error, ECANCELED);
+        EXPECT_EQ(report.removed, 0);
+        EXPECT_EQ(report.reclaimed, sizeBefore - sizeAfter);
+        EXPECT_EQ(sizeBefore - sizeAfter, (mode == Mode::shred ? 5 : 3) * perFile);
+        EXPECT_TRUE(world.offered().contains(world.cache));
+        EXPECT_EQ(bytesOf(world.download), downloadBefore);
+    }
+}

@@ -1,0 +1,143 @@
+#include "engine/removal/Remover.h"
+#include "platform/files/PlannedLocation.h"
+#include "shared/FileSystem.h"
+#include "support/ChildReport.h"
+#include "support/CleanupReasons.h"
+#include "support/FixtureHome.h"
+#include "support/FixtureTree.h"
+#include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace harborlite;
+using harborlite::test::bytesOf;
+using harborlite::test::FixtureTree;
+using harborlite::test::reasons;
+using Mode = Remover::Mode;
+
+namespace {
+
+bool writeProcFile(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return written;
+}
+
+// A tree with the layers of an overlay (`layers/lower` holding a cache
+// folder, `layers/upper`, `layers/work`) and the home's ~/.cache as the
+// folder the overlay is mounted on, as a live system or a container mounts
+// its root.
+struct OverlayWorld {
+    FixtureTree tree;
+    QString merged = tree.folder("home/.cache");
+    test::FixtureHome home{tree, {"/", merged}};
+
+    OverlayWorld()
+    {
+        tree.file("layers/lower/big/a.bin", QByteArray(5000, 'a'));
+        tree.file("layers/lower/big/sub/b.bin", QByteArray(3000, 'b'));
+        tree.file("layers/lower/keep.txt", QByteArray("kept"));
+        tree.folder("layers/upper");
+        tree.folder("layers/work");
+    }
+
+    // Mounts the overlay on ~/.cache in a user and mount namespace of the
+    // calling process's own (which must be single-threaded, as a forked
+    // child is); false when this machine does not allow it.
+    bool mount() const
+    {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+            || !writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1")
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return false;
+        }
+        const QByteArray options = "userxattr,lowerdir=" + QFile::encodeName(tree.path("layers/lower")) + ",upperdir="
+            + QFile::encodeName(tree.path("layers/upper")) + ",workdir=" + QFile::encodeName(tree.path("layers/work"));
+        return ::mount("overlay", QFile::encodeName(merged).constData(), "overlay", 0, options.constData()) == 0;
+    }
+};
+
+} // namespace
+
+// A folder of an overlay's lower layer cannot be renamed (the kernel answers
+// EXDEV unless the overlay redirects folders), yet `rm -rf` removes it: the
+// removal empties it and removes it under its own name too, for good or
+// shredded. Moving it to the Trash is a rename, which this file system
+// refuses: the reason says so in plain words.
+TEST(RemoverOverlayTest, ALowerLayerFolderIsRemovedAsRmRemovesIt)
+{
+    {
+        const OverlayWorld probe;
+        if (!test::reportFromChild([&]() -> std::optional<CleanupReport> {
+                if (!probe.mount()) {
+                    return std::nullopt;
+                }
+                return CleanupReport{};
+            })) {
+            GTEST_SKIP() << "no overlay can be mounted in a namespace of this process's own here";
+        }
+    }
+    struct Row {
+        Mode mode;
+        QString failure; // empty when removed
+    };
+    const QList<Row> rows = {
+        {Mode::permanent, {}},
+        {Mode::shred, {}},
+        {Mode::trash,
+         QString::fromUtf8("Could not move \u201Cbig\u201D to the Trash: This file system cannot move folders to the "
+                           "Trash; remove it permanently instead.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(rawValue(row.mode).toStdString());
+        OverlayWorld world;
+        const QString lower = world.tree.path("layers/lower");
+        const auto lowerBefore = bytesOf(lower);
+        const qint64 size = FS::size(lower + "/big");
+        const QString item = world.merged + "/big";
+
+        const std::optional<CleanupReport> report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
+            if (!world.mount()) {
+                return std::nullopt;
+            }
+            return Remover(row.mode).remove(platform::planLocations({item}), false);
+        });
+
+        ASSERT_TRUE(report.has_value());
+        // The lower layer is never written: a removal from the overlay is a
+        // whiteout in its upper layer.
+        EXPECT_EQ(bytesOf(lower), lowerBefore);
+        struct stat whiteout { };
+        const bool whitedOut =
+            ::lstat(QFile::encodeName(world.tree.path("layers/upper/big")).constData(), &whiteout) == 0
+            && S_ISCHR(whiteout.st_mode) && whiteout.st_rdev == makedev(0, 0);
+        if (row.failure.isEmpty()) {
+            EXPECT_EQ(reasons(*report), QStringList{});
+            EXPECT_EQ(report->removed, 1);
+            EXPECT_EQ(report->reclaimed, size);
+            EXPECT_TRUE(whitedOut);
+        } else {
+            EXPECT_EQ(reasons(*report), QStringList{item + " -> " + row.failure});
+            EXPECT_EQ(report->failures.value(0).error, EXDEV);
+            EXPECT_EQ(report->removed, 0);
+            EXPECT_FALSE(whitedOut);
+        }
+    }
+}
