@@ -231,9 +231,6 @@ TEST(RemoverCutTest, ARunKilledMidwayLeavesTheRestUnderItsOwnName)
             continue;
         }
         EXPECT_EQ(test::namesOfOurOwn(world.tree.root()), QStringList{});
-        // Shredding wrote the file, which made it recently changed: set back
-        // to the times it had, what decides is only whether it kept its name.
-        world.leaveUnused();
         const QMap<QString, platform::PlannedLocation> again = world.offered();
         for (const Item item : row.inPlace) {
             const QString path = paths[item];

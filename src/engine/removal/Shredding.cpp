@@ -1,9 +1,11 @@
 #include "engine/removal/Shredding.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -117,6 +119,7 @@ int overwrite(int fd, const platform::FileWriter& writer)
     if (::fstat(fd, &st) != 0) {
         return errno;
     }
+    const std::array<struct timespec, 2> kept{timespec{0, UTIME_OMIT}, st.st_mtim};
     std::vector<char> chunk;
     bool wrote = false;
     for (const auto& [begin, end] : dataRanges(fd, st)) {
@@ -138,6 +141,9 @@ int overwrite(int fd, const platform::FileWriter& writer)
             }
             offset += off_t(size);
             wrote = true;
+            // Its date stays as it was, so a shred cut here leaves a file that
+            // the scanners going by age still offer under its name.
+            ::futimens(fd, kept.data());
         }
     }
     return wrote && writer.sync(fd) != 0 ? errno : 0;

@@ -23,8 +23,10 @@ platform::FileDescriptor openToOverwrite(int folderFd, const QByteArray& name, c
 // Overwrites the regular file open for writing at `fd` in place, never
 // truncated: its data extents (holes stay holes) up to its allocated size, so
 // its whole last block is covered, with fresh random bytes in chunks of at
-// most 1 MiB, then one flush to the device. Writes and the flush go through
-// `writer`. 0, or the errno of the step that failed.
+// most 1 MiB, then one flush to the device. Its modification time is set
+// back after each chunk, so what a cut run leaves reads as old as it was.
+// Writes and the flush go through `writer`. 0, or the errno of the step that
+// failed.
 int overwrite(int fd, const platform::FileWriter& writer);
 
 } // namespace harborlite::Shredding
