@@ -64,13 +64,20 @@ TEST(ShredderTargets, ListedInTheUsersOrderOnceMeasured)
     const QString small = tree.path("home/Documents/small.txt");
     const QString gone = tree.path("elsewhere/gone.txt");
     targets.add({big, small, gone});
-    targets.measured(small, ShredderTargets::Measurement{0, QDateTime::fromSecsSinceEpoch(5, Qt::UTC)});
+    const std::optional<ShredderTargets::Listed> smallListed =
+        targets.measured(small, ShredderTargets::Measurement{0, QDateTime::fromSecsSinceEpoch(5, Qt::UTC)});
     EXPECT_EQ(urlsOf(targets.listed()), QStringList{small});
-    targets.measured(gone, std::nullopt);
+    EXPECT_EQ(targets.measured(gone, std::nullopt), std::nullopt);
     EXPECT_EQ(targets.pendingCount(), 1);
-    targets.measured(big, bytes(5000));
+    EXPECT_EQ(targets.listedCount(), 1);
+    const std::optional<ShredderTargets::Listed> bigListed = targets.measured(big, bytes(5000));
     EXPECT_EQ(urlsOf(targets.listed()), (QStringList{big, small}));
     EXPECT_EQ(targets.totalSize(), 5000);
+    // Each measurement says where its target goes: the place of adding.
+    ASSERT_TRUE(smallListed && bigListed);
+    EXPECT_EQ(smallListed->item, targets.listed().at(1));
+    EXPECT_EQ(bigListed->item, targets.listed().at(0));
+    EXPECT_LT(bigListed->place, smallListed->place);
 
     const ScanItem first = targets.listed().first();
     EXPECT_EQ(first.displayName, QStringLiteral("big folder"));
@@ -82,8 +89,11 @@ TEST(ShredderTargets, ListedInTheUsersOrderOnceMeasured)
     EXPECT_EQ(targets.listed().at(1).modified, QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
 
     // A measurement for a location no longer wanted changes nothing.
-    targets.measured(big, bytes(1));
+    EXPECT_EQ(targets.measured(big, bytes(1)), std::nullopt);
     EXPECT_EQ(targets.totalSize(), 5000);
+    targets.remove(bigListed->item.id);
+    EXPECT_EQ(targets.totalSize(), 0);
+    EXPECT_EQ(targets.listedCount(), 1);
 }
 
 // Only the targets of a run leave the list when it ends.
