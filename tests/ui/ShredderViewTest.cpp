@@ -490,9 +490,13 @@ TEST(ShredderView, FilesAddedFromALinkedFolderAreDestroyedThere)
     EXPECT_EQ(s.view->confirmation()->titleLabel()->text(), QStringLiteral("Permanently destroy 3 item(s)?"));
     s.pressDestroy();
     const std::optional<AppModel::Banner> banner = s.waitBanner();
+    // The file behind the link put in after it was added is no refusal: the
+    // location changed, and the banner says so.
     EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
     EXPECT_EQ(banner->message.left(20), QStringLiteral("2 item(s) destroyed,"));
-    EXPECT_TRUE(banner->message.endsWith(QStringLiteral(" 1 item(s) were protected and left alone.")));
+    EXPECT_TRUE(banner->message.endsWith(
+        QString::fromUtf8(" reclaimed. \u201Cplan.txt\u201D: The location changed since the scan.")))
+        << banner->message.toStdString();
     EXPECT_FALSE(FS::exists(s.tree.path("disk/Documents/a.txt")));
     EXPECT_FALSE(FS::exists(s.tree.path("disk/Documents/b.txt")));
     EXPECT_TRUE(QFileInfo(s.tree.path("home/Documents")).isSymLink());
@@ -502,7 +506,7 @@ TEST(ShredderView, FilesAddedFromALinkedFolderAreDestroyedThere)
     EXPECT_TRUE(s.listed().isEmpty());
 }
 
-// What cannot be read inside a folder is a skip the banner reports.
+// What cannot be read inside a folder is a failure the banner reports with its reason.
 TEST(ShredderView, AnUnreadableSubfolderIsASkip)
 {
     test::asOrdinaryUser([] {
@@ -514,9 +518,13 @@ TEST(ShredderView, AnUnreadableSubfolderIsASkip)
         s.confirm();
         const std::optional<AppModel::Banner> banner = s.waitBanner();
         ::chmod(QFile::encodeName(FS::parentPath(locked)).constData(), 0755);
-        EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
+        EXPECT_EQ(banner->title, QStringLiteral("Nothing was shredded"));
         EXPECT_TRUE(banner->isError);
-        EXPECT_TRUE(banner->message.endsWith(QStringLiteral(" item(s) were protected and left alone.")));
+        // Not a refusal: the folder could not be removed, and why.
+        EXPECT_TRUE(
+            banner->message.startsWith(QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. \u201Cbox\u201D: ")))
+            << banner->message.toStdString();
+        EXPECT_TRUE(banner->message.endsWith(QStringLiteral(": Permission denied."))) << banner->message.toStdString();
         EXPECT_TRUE(FS::exists(locked));
         EXPECT_TRUE(s.listed().isEmpty());
     });
@@ -566,9 +574,9 @@ TEST(ShredderView, ARunThatOutlivesTheScreenStillPostsItsBanner)
     s.view.reset();
     s.tools.release("shred");
     const std::optional<AppModel::Banner> banner = s.waitBanner();
-    EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
+    EXPECT_EQ(banner->title, QStringLiteral("Nothing was shredded"));
     EXPECT_EQ(banner->message,
-              QStringLiteral("0 item(s) destroyed, 0 KB reclaimed. 1 item(s) were protected and left alone."));
+              QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. \u201Ca.txt\u201D: Permission denied."));
     EXPECT_TRUE(banner->isError);
 }
 
