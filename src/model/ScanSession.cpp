@@ -1,6 +1,7 @@
 #include "model/ScanSession.h"
 
 #include "engine/scanners/CategoryScanner.h"
+#include "model/FailureText.h"
 #include "model/ModelLog.h"
 #include "model/ProgressChannel.h"
 #include "platform/machine/Clock.h"
@@ -21,15 +22,37 @@ constexpr std::size_t scanProgressBuffer = 4;
 // The smart scan's share of the whole for one category.
 constexpr double smartScanShare = 0.125;
 
-QString cleanupMessage(const CleanupReport& report)
+struct CleanupBanner {
+    QString title;
+    QString message;
+    bool isError = false;
+};
+
+// "Cleanup complete", "Cleanup finished with skips" when something failed,
+// "Nothing was cleaned up" when nothing went and something failed (the one
+// error); what was reclaimed, then what the safety guard refused as
+// "protected", and why the first other failure happened.
+CleanupBanner cleanupBanner(const CleanupReport& report)
 {
-    QString message = ScanSession::tr("%1 reclaimed from %2 item(s).")
-                          .arg(Format::byteText(report.reclaimed), QString::number(report.removed));
-    if (!report.failures.isEmpty()) {
-        message += QLatin1Char(' ')
-            + ScanSession::tr("%1 item(s) were protected and left alone.").arg(QString::number(report.failures.size()));
+    const FailureText::Sorted failures = FailureText::sorted(report.failures);
+    CleanupBanner made;
+    if (report.failures.isEmpty()) {
+        made.title = ScanSession::tr("Cleanup complete");
+    } else if (report.removed > 0) {
+        made.title = ScanSession::tr("Cleanup finished with skips");
+    } else {
+        made.title = ScanSession::tr("Nothing was cleaned up");
+        made.isError = true;
     }
-    return message;
+    QStringList sentences{ScanSession::tr("%1 reclaimed from %2 item(s).")
+                              .arg(Format::byteText(report.reclaimed), QString::number(report.removed))};
+    if (!failures.refused.isEmpty()) {
+        sentences << ScanSession::tr("%1 item(s) were protected and left alone.")
+                         .arg(QString::number(failures.refused.size()));
+    }
+    sentences << FailureText::skipped(failures.failed);
+    made.message = sentences.join(QLatin1Char(' '));
+    return made;
 }
 
 } // namespace
@@ -356,16 +379,14 @@ void ScanSession::clean(const QList<ScanCategory>& categories)
                 logEndedRemoval(QStringLiteral("The cleanup"), report);
             }
             assign(isCleaning_, false, &ScanSession::isCleaningChanged);
-            const QString title =
-                report.failures.isEmpty() ? tr("Cleanup complete") : tr("Cleanup finished with skips");
-            const QString message = cleanupMessage(report);
+            const CleanupBanner banner = cleanupBanner(report);
             publish(lastReport_, std::optional<CleanupReport>(std::move(report)));
             Results results = results_;
             for (ScanCategory category : categories) {
                 results.erase(category);
             }
             assign(results_, std::move(results), &ScanSession::resultsChanged);
-            emit bannerRaised(title, message, false);
+            emit bannerRaised(banner.title, banner.message, banner.isError);
         });
 }
 

@@ -63,14 +63,18 @@ QJsonDocument DamagedJsonFile::readable(const QByteArray& bytes)
     return error.error == QJsonParseError::NoError ? salvaged : QJsonDocument();
 }
 
-QString DamagedJsonFile::keepAside(const QString& path)
+DamagedJsonFile::KeptAside DamagedJsonFile::keepAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString kept = path + QStringLiteral(".bad-") + stamp;
     for (int n = 2; QFile::exists(kept); ++n) {
         kept = path + QStringLiteral(".bad-") + stamp + QLatin1Char('-') + QString::number(n);
     }
-    return QFile::rename(path, kept) ? kept : QString();
+    QFile file(path);
+    if (!file.rename(kept)) {
+        return {QString(), file.errorString()};
+    }
+    return {kept, QString()};
 }
 
 } // namespace harborlite

@@ -14,10 +14,17 @@ struct DamagedJsonFile {
     // damage can be read.
     static QJsonDocument readable(const QByteArray& bytes);
 
+    struct KeptAside {
+        // Empty when it could not be kept.
+        QString name;
+        // Why not, then.
+        QString failure;
+    };
+
     // Renames the file at `path` to `<path>.bad-<UTC time>` beside it, so that
-    // writing a repaired file keeps the damaged one. The name kept, or empty
-    // when it could not be kept.
-    static QString keepAside(const QString& path);
+    // writing a repaired file keeps the damaged one (DamagedFileKeeper holds
+    // every write back until it is).
+    static KeptAside keepAside(const QString& path);
 };
 
 } // namespace harborlite

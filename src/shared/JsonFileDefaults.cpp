@@ -152,6 +152,7 @@ JsonFileDefaults::JsonFileDefaults(QString filePath)
 
 JsonFileDefaults::JsonFileDefaults(QString filePath, Settings settings)
     : filePath_(std::move(filePath))
+    , damaged_(filePath_)
     , writer_(std::make_unique<Writer>(*this, std::move(settings)))
 {
     load();
@@ -192,11 +193,15 @@ void JsonFileDefaults::load()
     // A damaged file is kept beside under a name of its own, and what it still
     // holds is written back; each value is then read by its setting's own rules.
     values_ = DamagedJsonFile::readable(bytes).object();
-    const QString kept = DamagedJsonFile::keepAside(filePath_);
+    const QString kept = damaged_.keepAside();
     if (kept.isEmpty()) {
-        qCWarning(sharedLog).noquote() << "The settings file" << filePath_
-                                       << "is damaged and could not be kept aside; it is read as" << values_.size()
-                                       << "setting(s) and left as it is.";
+        qCWarning(sharedLog).noquote() << "The settings file" << filePath_ << "is damaged and could not be kept aside ("
+                                       << damaged_.failure() << "); it is read as" << values_.size()
+                                       << "setting(s) and left as it is until it can be kept.";
+        reportTrouble({tr("Settings could not be repaired"),
+                       damaged_.failure() + QLatin1String(". ")
+                           + tr("The damaged settings file could not be renamed to keep it, so it is left as it "
+                                "is and changes are not saved until it can be.")});
         return;
     }
     writer_->write(fileBytes(values_));
@@ -234,12 +239,29 @@ void JsonFileDefaults::setValue(const QString& key, const QJsonValue& value)
 {
     values_.insert(key, value);
     if (writable_) {
-        writer_->write(fileBytes(values_));
+        save();
     }
+}
+
+void JsonFileDefaults::save()
+{
+    const DamagedFileKeeper::Clearance clearance = damaged_.beforeWrite();
+    heldBack_ = !clearance.mayWrite;
+    if (heldBack_) {
+        return;
+    }
+    if (!clearance.keptNow.isEmpty()) {
+        qCWarning(sharedLog).noquote() << "The damaged settings file" << filePath_ << "is now kept as"
+                                       << clearance.keptNow << "and written anew.";
+    }
+    writer_->write(fileBytes(values_));
 }
 
 void JsonFileDefaults::flush()
 {
+    if (heldBack_) {
+        save();
+    }
     writer_->flush();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/DamagedFileKeeper.h"
 #include "shared/DefaultsStore.h"
 
 #include <QByteArray>
@@ -19,7 +20,11 @@ namespace harborlite {
 // - Missing or empty, it reads as empty.
 // - Damaged (truncated, not JSON, not an object, too large), it is renamed to
 //   `defaults.json.bad-<time>` beside it, the members that ended before the
-//   damage are written back as the new file, and the log says so once.
+//   damage are written back as the new file, and the log says so once. While
+//   it cannot be renamed (a folder it may not be renamed in) it is never
+//   written over: the store runs on what it could read, each change and the
+//   last flush try again to rename it first and write nothing until that
+//   works, and one trouble says so.
 // - Unreadable (no right to read it, an I/O error, not a regular file), it is
 //   never written: the store runs on the defaults in memory, changes last
 //   until the application quits, the user's file stays as it was and one
@@ -66,7 +71,8 @@ public:
     std::optional<QJsonValue> object(const QString& key) const override;
     void setValue(const QString& key, const QJsonValue& value) override;
 
-    // Returns once every change made so far is written or has failed.
+    // Returns once every change made so far is written or has failed; one
+    // held back by a damaged file that could not be kept aside is tried again.
     void flush();
 
     const QString& filePath() const { return filePath_; }
@@ -75,11 +81,16 @@ private:
     class Writer;
 
     void load();
+    // Hands the values to the writer, unless a damaged file still waits to be kept aside.
+    void save();
 
     QString filePath_;
     QJsonObject values_;
     // False when the file could not be read: it is then never written.
     bool writable_ = true;
+    DamagedFileKeeper damaged_;
+    // Changes held back while the damaged file waits.
+    bool heldBack_ = false;
     std::unique_ptr<Writer> writer_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace harborlite;
@@ -394,17 +395,42 @@ TEST_F(ScanSessionSelectionTest, TotalsCountEveryItemSelectedOrNot)
 
 TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
 {
+    // Only what the safety guard refused is "protected"; any other failure
+    // says why (the first, and how many more); a cleanup that removed
+    // nothing but failed says so, as an error.
     struct Case {
         CleanupReport report;
         QString title;
         QString message;
+        bool isError = false;
     };
+    const CleanupReport::Failure documents{"/x", "Inside Documents, which is only cleaned by hand.", 0, true};
+    const CleanupReport::Failure locked{
+        "/junk/cache.db", QString::fromUtf8("Could not remove \u201Ccache.db\u201D: Permission denied"), EACCES};
+    const CleanupReport::Failure moved{"/junk/data.bin", "The location changed since the scan"};
     const std::vector<Case> cases{
         {{2'500'000, 2, {}, 0.1}, "Cleanup complete", "2.5 MB reclaimed from 2 item(s)."},
-        {{0, 2, {{"/x", "Protected"}}, 0.1},
+        {{0, 2, {documents}, 0.1},
          "Cleanup finished with skips",
          "0 KB reclaimed from 2 item(s). 1 item(s) were protected and left alone."},
         {{-5, 0, {}, 0.1}, "Cleanup complete", "0 KB reclaimed from 0 item(s)."},
+        {{1'500'000, 3, {locked}, 0.1},
+         "Cleanup finished with skips",
+         QString::fromUtf8(
+             "1.5 MB reclaimed from 3 item(s). Could not remove \u201Ccache.db\u201D: Permission denied.")},
+        {{1'500'000, 3, {documents, locked, moved}, 0.1},
+         "Cleanup finished with skips",
+         QString::fromUtf8("1.5 MB reclaimed from 3 item(s). 1 item(s) were protected and left alone. Could not "
+                           "remove \u201Ccache.db\u201D: Permission denied. 1 more item(s) were skipped.")},
+        {{0, 0, {moved, locked}, 0.1},
+         "Nothing was cleaned up",
+         QString::fromUtf8("0 KB reclaimed from 0 item(s). \u201Cdata.bin\u201D: The location changed since the "
+                           "scan. 1 more item(s) were skipped."),
+         true},
+        {{0, 0, {documents, documents}, 0.1},
+         "Nothing was cleaned up",
+         "0 KB reclaimed from 0 item(s). 2 item(s) were protected and left alone.",
+         true},
     };
     ScanGroup first;
     first.items = {item("/junk/a", 10, true), item("/junk/b", 20, false), item("/junk/c", 30, true)};
@@ -429,7 +455,7 @@ TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
         ASSERT_FALSE(banners.banners().isEmpty());
         EXPECT_EQ(banners.banners().last().title, c.title);
         EXPECT_EQ(banners.banners().last().message, c.message);
-        EXPECT_FALSE(banners.banners().last().isError);
+        EXPECT_EQ(banners.banners().last().isError, c.isError);
         EXPECT_EQ(session->lastReport()->removed, c.report.removed);
         EXPECT_FALSE(hasResult(ScanCategory::systemJunk));
         EXPECT_FALSE(hasResult(ScanCategory::trash));

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -293,6 +294,7 @@ std::vector<Form> forms()
     changedStored.insert(kRoute, QStringLiteral("maintenance"));
     const QString read = QStringLiteral("Settings could not be read");
     const QString saved = QStringLiteral("Settings could not be saved");
+    const QString repaired = QStringLiteral("Settings could not be repaired");
     const auto stored = [](mode_t mode) {
         return [mode](test::FixtureTree& tree) {
             tree.file("config/defaults.json", kStored);
@@ -329,6 +331,13 @@ std::vector<Form> forms()
          },
          QStringLiteral("dark"), saved, std::nullopt, false,
          [](test::FixtureTree& tree) { chmodAt(tree, "config", 0755); }},
+        {"damaged, linked from a folder it may not be renamed in",
+         [](test::FixtureTree& tree) {
+             tree.file("dotfiles/defaults.json", R"({"nav.route": "maintenance", "appearance.theme": "da)");
+             tree.symlink("config/defaults.json", tree.path("dotfiles/defaults.json"));
+             chmodAt(tree, "config", 0555);
+         },
+         std::nullopt, repaired, std::nullopt, false, [](test::FixtureTree& tree) { chmodAt(tree, "config", 0755); }},
         {"a named pipe",
          [](test::FixtureTree& tree) {
              tree.folder("config");
@@ -408,6 +417,72 @@ TEST(JsonFileDefaults, EveryFormOfTheFileStartsAtOnceAndLosesNothing)
                 EXPECT_EQ(keptEntry.inode, before.inode);
                 EXPECT_EQ(keptEntry.size, before.size);
             }
+        }
+    });
+}
+
+// A damaged file that cannot be kept aside (a link to the only copy, in a
+// folder the user may not rename in) is never written over, neither by a
+// change nor by the last flush; once it can be kept aside, the next change,
+// or the flush as the application quits, keeps it and writes every change
+// made since, and the file the link led to keeps its damaged bytes.
+TEST(JsonFileDefaults, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver)
+{
+    const QByteArray damaged = R"({"nav.route": "maintenance", "appearance.theme": "da)";
+    const QJsonObject changed{{kTheme, QStringLiteral("light")}, {kRoute, QStringLiteral("smartScan")}};
+    QJsonObject changedAgain = changed;
+    changedAgain.insert(kInterval, 5);
+    struct Way {
+        const char* name;
+        // What brings the changes to the disk once the file can be kept aside.
+        std::function<void(JsonFileDefaults&)> write;
+        QJsonObject written;
+    };
+    const Way ways[] = {
+        {"a later change", [](JsonFileDefaults& defaults) { defaults.setValue(kInterval, 5); }, changedAgain},
+        {"the last flush", [](JsonFileDefaults&) {}, changed},
+    };
+    test::asOrdinaryUser([&damaged, &ways] {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            test::FixtureTree tree;
+            const QString target = tree.file("dotfiles/defaults.json", damaged);
+            const QString path = tree.symlink("config/defaults.json", target);
+            chmodAt(tree, "config", 0555);
+            const Entry link = entryAt(path);
+            const Entry file = entryAt(target);
+
+            JsonFileDefaults defaults(path);
+            QList<Trouble> troubles;
+            defaults.onTrouble([&troubles](const Trouble& trouble) { troubles.append(trouble); });
+            EXPECT_EQ(defaults.string(kRoute), QStringLiteral("maintenance"));
+            defaults.setValue(kTheme, QStringLiteral("light"));
+            defaults.flush();
+            defaults.setValue(kRoute, QStringLiteral("smartScan"));
+            defaults.flush();
+            QCoreApplication::sendPostedEvents();
+
+            EXPECT_EQ(entryAt(path), link) << "the link was replaced";
+            EXPECT_EQ(entryAt(target), file) << "the damaged file was written over";
+            EXPECT_EQ(readFile(target), damaged);
+            EXPECT_EQ(entriesOf(tree.path("config")), QStringList{QStringLiteral("defaults.json")});
+            EXPECT_EQ(entriesOf(tree.path("dotfiles")), QStringList{QStringLiteral("defaults.json")});
+            EXPECT_EQ(defaults.string(kTheme), QStringLiteral("light"));
+            EXPECT_EQ(troubles.size(), 1);
+            if (!troubles.isEmpty()) {
+                EXPECT_EQ(troubles.at(0).title, QStringLiteral("Settings could not be repaired"));
+            }
+
+            chmodAt(tree, "config", 0755);
+            way.write(defaults);
+            defaults.flush();
+            const QStringList kept = keptAsideIn(tree.path("config"));
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(QFile::symLinkTarget(tree.path("config/" + kept.at(0))), target);
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object(), way.written);
+            EXPECT_EQ(readFile(target), damaged);
+            EXPECT_EQ(troubles.size(), 1);
         }
     });
 }

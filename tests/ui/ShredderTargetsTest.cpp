@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 using namespace harborlite;
@@ -64,13 +65,20 @@ TEST(ShredderTargets, ListedInTheUsersOrderOnceMeasured)
     const QString small = tree.path("home/Documents/small.txt");
     const QString gone = tree.path("elsewhere/gone.txt");
     targets.add({big, small, gone});
-    targets.measured(small, ShredderTargets::Measurement{0, QDateTime::fromSecsSinceEpoch(5, Qt::UTC)});
+    const std::optional<ShredderTargets::Listed> smallListed =
+        targets.measured(small, ShredderTargets::Measurement{0, QDateTime::fromSecsSinceEpoch(5, Qt::UTC)});
     EXPECT_EQ(urlsOf(targets.listed()), QStringList{small});
-    targets.measured(gone, std::nullopt);
+    EXPECT_EQ(targets.measured(gone, std::nullopt), std::nullopt);
     EXPECT_EQ(targets.pendingCount(), 1);
-    targets.measured(big, bytes(5000));
+    EXPECT_EQ(targets.listedCount(), 1);
+    const std::optional<ShredderTargets::Listed> bigListed = targets.measured(big, bytes(5000));
     EXPECT_EQ(urlsOf(targets.listed()), (QStringList{big, small}));
     EXPECT_EQ(targets.totalSize(), 5000);
+    // Each measurement says where its target goes: the place of adding.
+    ASSERT_TRUE(smallListed && bigListed);
+    EXPECT_EQ(smallListed->item, targets.listed().at(1));
+    EXPECT_EQ(bigListed->item, targets.listed().at(0));
+    EXPECT_LT(bigListed->place, smallListed->place);
 
     const ScanItem first = targets.listed().first();
     EXPECT_EQ(first.displayName, QStringLiteral("big folder"));
@@ -82,8 +90,11 @@ TEST(ShredderTargets, ListedInTheUsersOrderOnceMeasured)
     EXPECT_EQ(targets.listed().at(1).modified, QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
 
     // A measurement for a location no longer wanted changes nothing.
-    targets.measured(big, bytes(1));
+    EXPECT_EQ(targets.measured(big, bytes(1)), std::nullopt);
     EXPECT_EQ(targets.totalSize(), 5000);
+    targets.remove(bigListed->item.id);
+    EXPECT_EQ(targets.totalSize(), 0);
+    EXPECT_EQ(targets.listedCount(), 1);
 }
 
 // Only the targets of a run leave the list when it ends.
@@ -113,19 +124,70 @@ TEST(ShredderPresentation, Texts)
     EXPECT_EQ(ShredderPresentation::barTitle(3, 2500000), QStringLiteral("3 item(s) \u00B7 2.5 MB"));
     EXPECT_EQ(ShredderPresentation::dialogTitle(1000), QStringLiteral("Permanently destroy 1000 item(s)?"));
     EXPECT_EQ(ShredderPresentation::destroyButtonTitle(0), QStringLiteral("Shred 0 KB"));
+}
 
-    CleanupReport report;
-    report.removed = 2;
-    report.reclaimed = 4000;
-    EXPECT_EQ(ShredderPresentation::banner(report),
-              (ShredderPresentation::Banner{"Shredded", "2 item(s) destroyed, 4 KB reclaimed.", false}));
-    report.failures = {{"/a", "x"}, {"/b", "y"}};
-    EXPECT_EQ(ShredderPresentation::banner(report),
-              (ShredderPresentation::Banner{
-                  "Shredded with skips",
-                  "2 item(s) destroyed, 4 KB reclaimed. 2 item(s) were protected and left alone.", true}));
-    EXPECT_EQ(ShredderPresentation::banner(CleanupReport{}).message,
-              QStringLiteral("0 item(s) destroyed, 0 KB reclaimed."));
+// The banner says what the run did: only what the safety guard refused is
+// "protected"; a missing right, a changed location or a stop says why (the
+// first, and how many more); a run that shredded nothing but failed says so.
+TEST(ShredderPresentation, EachBannerSaysWhatHappened)
+{
+    const CleanupReport::Failure documents{"/home/u/Documents", "Inside Documents, which is only cleaned by hand.", 0,
+                                           true};
+    const CleanupReport::Failure locked{
+        "/home/u/notes.txt", QString::fromUtf8("Could not overwrite \u201Cnotes.txt\u201D: Permission denied"), EACCES};
+    const CleanupReport::Failure moved{"/home/u/Projects/plan.txt", "The location changed since the scan"};
+    const CleanupReport::Failure stopped{"/home/u/b.txt", "The removal was stopped before it reached this item.",
+                                         ECANCELED};
+    struct Row {
+        const char* name;
+        CleanupReport report;
+        ShredderPresentation::Banner banner;
+    };
+    const QList<Row> rows = {
+        {"everything went",
+         {.reclaimed = 4000, .removed = 2},
+         {"Shredded", "2 item(s) destroyed, 4 KB reclaimed.", false}},
+        {"nothing was there any more", {}, {"Shredded", "0 item(s) destroyed, 0 KB reclaimed.", false}},
+        {"guard refusals",
+         {.reclaimed = 4000, .removed = 2, .failures = {documents, documents}},
+         {"Shredded with skips", "2 item(s) destroyed, 4 KB reclaimed. 2 item(s) were protected and left alone.",
+          true}},
+        {"only refusals",
+         {.failures = {documents}},
+         {"Nothing was shredded", "0 item(s) destroyed, 0 KB reclaimed. 1 item(s) were protected and left alone.",
+          true}},
+        {"a missing right, nothing shredded",
+         {.failures = {locked}},
+         {"Nothing was shredded",
+          QString::fromUtf8(
+              "0 item(s) destroyed, 0 KB reclaimed. Could not overwrite \u201Cnotes.txt\u201D: Permission denied."),
+          true}},
+        {"a changed location and more",
+         {.reclaimed = 4000, .removed = 1, .failures = {moved, locked, locked}},
+         {"Shredded with skips",
+          QString::fromUtf8("1 item(s) destroyed, 4 KB reclaimed. \u201Cplan.txt\u201D: The location changed since "
+                            "the scan. 2 more item(s) were skipped."),
+          true}},
+        {"a refusal and a failure",
+         {.failures = {documents, locked}},
+         {"Nothing was shredded",
+          QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. 1 item(s) were protected and left alone. Could not "
+                            "overwrite \u201Cnotes.txt\u201D: Permission denied."),
+          true}},
+        {"a stop",
+         {.reclaimed = 4000, .removed = 1, .failures = {stopped, stopped}},
+         {"Shredded with skips",
+          QString::fromUtf8("1 item(s) destroyed, 4 KB reclaimed. \u201Cb.txt\u201D: The removal was stopped before it "
+                            "reached this item. 1 more item(s) were skipped."),
+          true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ShredderPresentation::Banner banner = ShredderPresentation::banner(row.report);
+        EXPECT_EQ(banner.title, row.banner.title);
+        EXPECT_EQ(banner.message, row.banner.message);
+        EXPECT_EQ(banner.isError, row.banner.isError);
+    }
 }
 
 namespace {

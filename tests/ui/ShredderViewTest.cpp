@@ -175,6 +175,87 @@ TEST(ShredderView, DropsOfRemoteVanishedAndLinkedLocations)
     EXPECT_LT(s.view->targets().listed().at(1).size, 5000);
 }
 
+namespace {
+
+// Counts the widgets given to a folder: the rows made for the list's column.
+class ChildrenAdded : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// Many files measured one after another, the first added last: each adds
+// its own row in its place, a row once shown stays the same row, and an icon
+// that arrives redraws its own row. N measurements make N rows and ask N
+// icons, where every arrival made every listed row again (N * (N + 1) / 2).
+TEST(ShredderView, EachMeasurementAddsItsOwnRowAndNothingIsMadeAgain)
+{
+    Shredder s;
+    QHash<QString, int> iconsAsked;
+    std::function<void(const QStringList&)> iconsArrive;
+    ScreenServices services = s.tools.services();
+    services.iconForFile = [&iconsAsked](const QString& path) {
+        ++iconsAsked[path];
+        return QIcon();
+    };
+    services.whenIconsArrive = [&iconsArrive](QObject*, std::function<void(const QStringList&)> arrived) {
+        iconsArrive = std::move(arrived);
+    };
+    s.view = std::make_unique<ShredderView>(s.tools.tools(), services);
+    s.view->resize(1000, 800);
+    s.view->show();
+    ChildrenAdded rowsMade;
+    s.view->fileList()->widget()->installEventFilter(&rowsMade);
+
+    constexpr int kFiles = 40;
+    QStringList files;
+    for (int i = 0; i < kFiles; ++i) {
+        files << s.tree.file(QStringLiteral("home/many/file-%1.txt").arg(i, 2, 10, QLatin1Char('0')), 10 + i);
+    }
+    // The first added is measured last and goes before every row shown.
+    s.tools.hold("measure:" + files.first());
+    s.view->add(files);
+    test::waitFor([&] { return s.listed().size() == kFiles - 1; });
+    test::settleEvents();
+    const QList<ShredderRow*> firstShown = s.view->rows();
+    s.tools.release("measure:" + files.first());
+    s.waitMeasured();
+    test::settleEvents();
+
+    EXPECT_EQ(rowsMade.count, kFiles);
+    const QList<ShredderRow*> rows = s.view->rows();
+    ASSERT_EQ(rows.size(), kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(rows.at(i)->item().url, files.at(i));
+    }
+    EXPECT_EQ(rows.mid(1), firstShown);
+    EXPECT_EQ(s.view->fileList()->widget()->findChildren<ShredderRow*>().size(), kFiles);
+    for (const QString& file : files) {
+        EXPECT_EQ(iconsAsked.value(file), 1) << file.toStdString();
+    }
+    ASSERT_TRUE(iconsArrive);
+    iconsArrive({files.at(3)});
+    EXPECT_EQ(iconsAsked.value(files.at(3)), 2);
+    EXPECT_EQ(iconsAsked.value(files.at(4)), 1);
+
+    // Taking one off the list takes its row alone.
+    PlainSymbolButton* remove = rows.at(3)->removeButton();
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    test::settleEvents();
+    EXPECT_EQ(s.view->rows(), QList<ShredderRow*>(rows.mid(0, 3)) + rows.mid(4));
+    EXPECT_EQ(rowsMade.count, kFiles);
+}
+
 TEST(ShredderView, RemovingTheLastRowHidesTheListAndTheBar)
 {
     Shredder s;
@@ -409,9 +490,13 @@ TEST(ShredderView, FilesAddedFromALinkedFolderAreDestroyedThere)
     EXPECT_EQ(s.view->confirmation()->titleLabel()->text(), QStringLiteral("Permanently destroy 3 item(s)?"));
     s.pressDestroy();
     const std::optional<AppModel::Banner> banner = s.waitBanner();
+    // The file behind the link put in after it was added is no refusal: the
+    // location changed, and the banner says so.
     EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
     EXPECT_EQ(banner->message.left(20), QStringLiteral("2 item(s) destroyed,"));
-    EXPECT_TRUE(banner->message.endsWith(QStringLiteral(" 1 item(s) were protected and left alone.")));
+    EXPECT_TRUE(banner->message.endsWith(
+        QString::fromUtf8(" reclaimed. \u201Cplan.txt\u201D: The location changed since the scan.")))
+        << banner->message.toStdString();
     EXPECT_FALSE(FS::exists(s.tree.path("disk/Documents/a.txt")));
     EXPECT_FALSE(FS::exists(s.tree.path("disk/Documents/b.txt")));
     EXPECT_TRUE(QFileInfo(s.tree.path("home/Documents")).isSymLink());
@@ -421,7 +506,7 @@ TEST(ShredderView, FilesAddedFromALinkedFolderAreDestroyedThere)
     EXPECT_TRUE(s.listed().isEmpty());
 }
 
-// What cannot be read inside a folder is a skip the banner reports.
+// What cannot be read inside a folder is a failure the banner reports with its reason.
 TEST(ShredderView, AnUnreadableSubfolderIsASkip)
 {
     test::asOrdinaryUser([] {
@@ -433,9 +518,13 @@ TEST(ShredderView, AnUnreadableSubfolderIsASkip)
         s.confirm();
         const std::optional<AppModel::Banner> banner = s.waitBanner();
         ::chmod(QFile::encodeName(FS::parentPath(locked)).constData(), 0755);
-        EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
+        EXPECT_EQ(banner->title, QStringLiteral("Nothing was shredded"));
         EXPECT_TRUE(banner->isError);
-        EXPECT_TRUE(banner->message.endsWith(QStringLiteral(" item(s) were protected and left alone.")));
+        // Not a refusal: the folder could not be removed, and why.
+        EXPECT_TRUE(
+            banner->message.startsWith(QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. \u201Cbox\u201D: ")))
+            << banner->message.toStdString();
+        EXPECT_TRUE(banner->message.endsWith(QStringLiteral(": Permission denied."))) << banner->message.toStdString();
         EXPECT_TRUE(FS::exists(locked));
         EXPECT_TRUE(s.listed().isEmpty());
     });
@@ -485,9 +574,9 @@ TEST(ShredderView, ARunThatOutlivesTheScreenStillPostsItsBanner)
     s.view.reset();
     s.tools.release("shred");
     const std::optional<AppModel::Banner> banner = s.waitBanner();
-    EXPECT_EQ(banner->title, QStringLiteral("Shredded with skips"));
+    EXPECT_EQ(banner->title, QStringLiteral("Nothing was shredded"));
     EXPECT_EQ(banner->message,
-              QStringLiteral("0 item(s) destroyed, 0 KB reclaimed. 1 item(s) were protected and left alone."));
+              QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. \u201Ca.txt\u201D: Permission denied."));
     EXPECT_TRUE(banner->isError);
 }
 

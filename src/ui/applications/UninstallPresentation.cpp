@@ -1,6 +1,7 @@
 #include "ui/applications/UninstallPresentation.h"
 
 #include "engine/removal/Uninstaller.h"
+#include "model/FailureText.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
 #include "ui/results/ReviewText.h"
@@ -23,24 +24,6 @@ qint64 saturatingAdd(qint64 a, qint64 b)
         return std::numeric_limits<qint64>::min();
     }
     return a + b;
-}
-
-// A reason as a sentence of the banner's message.
-QString sentence(const QString& reason)
-{
-    const QString text = reason.trimmed();
-    if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!'))
-        || text.endsWith(QLatin1Char('?')) || text.endsWith(QChar(0x2026))) {
-        return text;
-    }
-    return text + QLatin1Char('.');
-}
-
-// Why an item was skipped, naming the item when the reason does not.
-QString namedReason(const CleanupReport::Failure& failure)
-{
-    const QString quoted = QChar(0x201C) + FS::lastPathComponent(failure.url) + QChar(0x201D);
-    return failure.reason.contains(quoted) ? failure.reason : quoted + QStringLiteral(": ") + failure.reason;
 }
 
 qint64 selectedTotal(const QList<ScanItem>& items)
@@ -155,15 +138,9 @@ Banner banner(const InstalledApp& app, RemovalMode mode, const CleanupReport& re
     const bool appStayed = appFailure != report.failures.end();
     const bool partly = report.partlyRemovedPermanentlyAsAdministrator.contains(app.url);
     const bool shredding = mode == RemovalMode::shred;
-    QList<CleanupReport::Failure> refused;
-    QList<CleanupReport::Failure> skipped;
-    for (const CleanupReport::Failure& failure : report.failures) {
-        if (failure.refused) {
-            refused << failure;
-        } else if (!isApp(failure)) {
-            skipped << failure;
-        }
-    }
+    FailureText::Sorted failures = FailureText::sorted(report.failures);
+    // The application's own failure is said first, on its own.
+    failures.failed.removeIf(isApp);
 
     Banner made;
     QStringList sentences;
@@ -175,7 +152,7 @@ Banner banner(const InstalledApp& app, RemovalMode mode, const CleanupReport& re
         made.title = QCoreApplication::translate("UninstallPane", "%1 partly removed").arg(app.name);
     } else {
         made.title = QCoreApplication::translate("UninstallPane", "Could not remove %1").arg(app.name);
-        sentences << sentence(appFailure->reason);
+        sentences << FailureText::sentence(appFailure->reason);
     }
     if (report.removed > 0 || report.failures.isEmpty()) {
         sentences << QCoreApplication::translate("UninstallPane", "%1 reclaimed from %2 item(s).")
@@ -188,19 +165,14 @@ Banner banner(const InstalledApp& app, RemovalMode mode, const CleanupReport& re
         const char* const text = shredding
             ? "%1 was partly removed permanently as administrator, without shredding; the rest stayed: %2"
             : "%1 was partly removed permanently as administrator; the rest stayed: %2";
-        sentences << QCoreApplication::translate("UninstallPane", text).arg(app.name, sentence(appFailure->reason));
+        sentences << QCoreApplication::translate("UninstallPane", text)
+                         .arg(app.name, FailureText::sentence(appFailure->reason));
     }
-    if (!refused.isEmpty()) {
+    if (!failures.refused.isEmpty()) {
         sentences << QCoreApplication::translate("UninstallPane", "%1 item(s) were protected.")
-                         .arg(ReviewText::count(refused.size()));
+                         .arg(ReviewText::count(failures.refused.size()));
     }
-    if (!skipped.isEmpty()) {
-        sentences << sentence(namedReason(skipped.first()));
-    }
-    if (skipped.size() > 1) {
-        sentences << QCoreApplication::translate("UninstallPane", "%1 more item(s) were skipped.")
-                         .arg(ReviewText::count(skipped.size() - 1));
-    }
+    sentences << FailureText::skipped(failures.failed);
     // Whatever the mode asked for, the administrator's command deleted it.
     if (report.removedPermanentlyAsAdministrator.contains(app.url)) {
         const char* const text = shredding ? "%1 was removed permanently as administrator, without shredding."

@@ -1,5 +1,6 @@
 #include "ui/cleaning/ShredderPresentation.h"
 
+#include "model/FailureText.h"
 #include "shared/Formatting.h"
 #include "ui/results/ReviewText.h"
 
@@ -63,18 +64,24 @@ std::optional<QString> linkNote(const ScanItem& target)
 
 Banner banner(const CleanupReport& report)
 {
-    const qsizetype failures = report.failures.size();
+    const FailureText::Sorted failures = FailureText::sorted(report.failures);
     Banner made;
-    made.title = failures == 0 ? QCoreApplication::translate("ShredderView", "Shredded")
-                               : QCoreApplication::translate("ShredderView", "Shredded with skips");
-    made.message = QCoreApplication::translate("ShredderView", "%1 item(s) destroyed, %2 reclaimed.")
-                       .arg(ReviewText::count(report.removed), Format::byteText(report.reclaimed));
-    if (failures > 0) {
-        made.message += QLatin1Char(' ')
-            + QCoreApplication::translate("ShredderView", "%1 item(s) were protected and left alone.")
-                  .arg(ReviewText::count(failures));
+    if (report.failures.isEmpty()) {
+        made.title = QCoreApplication::translate("ShredderView", "Shredded");
+    } else if (report.removed > 0) {
+        made.title = QCoreApplication::translate("ShredderView", "Shredded with skips");
+    } else {
+        made.title = QCoreApplication::translate("ShredderView", "Nothing was shredded");
     }
-    made.isError = failures > 0;
+    QStringList sentences{QCoreApplication::translate("ShredderView", "%1 item(s) destroyed, %2 reclaimed.")
+                              .arg(ReviewText::count(report.removed), Format::byteText(report.reclaimed))};
+    if (!failures.refused.isEmpty()) {
+        sentences << QCoreApplication::translate("ShredderView", "%1 item(s) were protected and left alone.")
+                         .arg(ReviewText::count(failures.refused.size()));
+    }
+    sentences << FailureText::skipped(failures.failed);
+    made.message = sentences.join(QLatin1Char(' '));
+    made.isError = !report.failures.isEmpty();
     return made;
 }
 

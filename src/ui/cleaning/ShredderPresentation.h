@@ -34,8 +34,11 @@ struct Banner {
     bool operator==(const Banner&) const = default;
 };
 
-// "Shredded" or "Shredded with skips", "<n> item(s) destroyed, <size>
-// reclaimed." and, with failures, " <k> item(s) were protected and left alone.".
+// "Shredded", "Shredded with skips" when something failed, "Nothing was
+// shredded" when nothing went and something failed; "<n> item(s) destroyed,
+// <size> reclaimed.", then "<k> item(s) were protected and left alone." for
+// what the safety guard refused, and why the first other failure happened
+// (and how many more there were). An error whenever anything failed.
 Banner banner(const CleanupReport& report);
 
 } // namespace harborlite::ShredderPresentation

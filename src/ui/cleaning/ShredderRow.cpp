@@ -16,6 +16,8 @@ ShredderRow::ShredderRow(const ScanItem& item, std::function<void()> remove, con
                          QWidget* parent)
     : InnerCard(kCornerRadius, false, parent)
     , item_(item)
+    , iconForFile_(services.iconForFile)
+    , icon_(new QLabel)
     , size_(new RoleLabel(Format::byteText(item.size), Palette::inkSecondary(), TypeStyle::font(11, QFont::Medium)))
     , remove_(new PlainSymbolButton(QStringLiteral("xmark.circle.fill"), 12, Palette::inkTertiary()))
 {
@@ -24,18 +26,9 @@ ShredderRow::ShredderRow(const ScanItem& item, std::function<void()> remove, con
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(9);
 
-    auto* icon = new QLabel;
-    const auto showIcon = [icon, iconForFile = services.iconForFile, path = item.url] {
-        const QIcon fileIcon = iconForFile ? iconForFile(path) : QIcon();
-        icon->setPixmap(fileIcon.pixmap(kIconSide, kIconSide));
-    };
     showIcon();
-    // The first icon may be a placeholder until the file's kind is known.
-    if (services.whenIconsArrive) {
-        services.whenIconsArrive(icon, [showIcon](const QStringList&) { showIcon(); });
-    }
-    icon->setFixedSize(kIconSide, kIconSide);
-    row->addWidget(icon);
+    icon_->setFixedSize(kIconSide, kIconSide);
+    row->addWidget(icon_);
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +53,12 @@ ShredderRow::ShredderRow(const ScanItem& item, std::function<void()> remove, con
     remove_->setAccessibleName(tr("Remove %1 from the list").arg(item.displayName));
     row->addWidget(remove_);
     connect(remove_, &QAbstractButton::clicked, this, [remove = std::move(remove)] { remove(); });
+}
+
+void ShredderRow::showIcon()
+{
+    const QIcon fileIcon = iconForFile_ ? iconForFile_(item_.url) : QIcon();
+    icon_->setPixmap(fileIcon.pixmap(kIconSide, kIconSide));
 }
 
 } // namespace harborlite

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace harborlite {
 
 class PlainSymbolButton;
@@ -24,6 +26,10 @@ public:
                 QWidget* parent = nullptr);
 
     const ScanItem& item() const { return item_; }
+    // Draws the file's icon as the desktop gives it now: the first may be a
+    // placeholder until the file's kind is known, and whoever hears that it
+    // is calls this again.
+    void showIcon();
     RoleLabel* sizeLabel() const { return size_; }
     // The link's note; none for anything but a link.
     RoleLabel* linkNote() const { return linkNote_; }
@@ -31,6 +37,8 @@ public:
 
 private:
     ScanItem item_;
+    std::function<QIcon(const QString& path)> iconForFile_;
+    QLabel* icon_;
     RoleLabel* size_;
     RoleLabel* linkNote_ = nullptr;
     PlainSymbolButton* remove_;

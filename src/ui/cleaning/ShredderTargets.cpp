@@ -6,6 +6,16 @@
 
 namespace harborlite {
 
+namespace {
+
+qint64 saturatingAdd(qint64 total, qint64 size)
+{
+    return size > 0 && total > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
+                                                                         : total + size;
+}
+
+} // namespace
+
 QString ShredderTargets::normalized(const QString& path)
 {
     QString result;
@@ -24,49 +34,54 @@ QStringList ShredderTargets::add(const QStringList& paths)
     QStringList toMeasure;
     for (const QString& given : paths) {
         const QString path = normalized(given);
-        if (!path.startsWith(QLatin1Char('/'))) {
+        if (!path.startsWith(QLatin1Char('/')) || placeOfPath_.contains(path)) {
             continue;
         }
-        const bool known =
-            std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.path == path; });
-        if (known) {
-            continue;
-        }
-        entries_.append({path, std::nullopt});
+        const quint64 place = nextPlace_++;
+        entries_.emplace(place, Entry{path, std::nullopt});
+        placeOfPath_.insert(path, place);
+        ++pending_;
         toMeasure << path;
     }
     return toMeasure;
 }
 
-void ShredderTargets::measured(const QString& path, const std::optional<Measurement>& measurement)
+std::optional<ShredderTargets::Listed> ShredderTargets::measured(const QString& path,
+                                                                 const std::optional<Measurement>& measurement)
 {
-    for (qsizetype i = 0; i < entries_.size(); ++i) {
-        Entry& entry = entries_[i];
-        if (entry.path != path || entry.item) {
-            continue;
-        }
-        if (!measurement) {
-            entries_.removeAt(i);
-            return;
-        }
-        ScanItem item;
-        item.url = path;
-        item.displayName = FS::lastPathComponent(path);
-        item.origin = FS::abbreviatingHome(FS::parentPath(path));
-        item.size = measurement->size;
-        item.modified = measurement->modified;
-        item.requiresReview = false;
-        item.isSelected = true;
-        item.planned = measurement->planned;
-        entry.item = std::move(item);
-        return;
+    const auto known = placeOfPath_.constFind(path);
+    if (known == placeOfPath_.constEnd()) {
+        return std::nullopt;
     }
+    const auto entry = entries_.find(*known);
+    if (entry == entries_.end() || entry->second.item) {
+        return std::nullopt;
+    }
+    if (!measurement) {
+        erase(entry);
+        return std::nullopt;
+    }
+    ScanItem item;
+    item.url = path;
+    item.displayName = FS::lastPathComponent(path);
+    item.origin = FS::abbreviatingHome(FS::parentPath(path));
+    item.size = measurement->size;
+    item.modified = measurement->modified;
+    item.requiresReview = false;
+    item.isSelected = true;
+    item.planned = measurement->planned;
+    entry->second.item = item;
+    placeOfId_.insert(item.id, entry->first);
+    --pending_;
+    total_ = saturatingAdd(total_, item.size);
+    return Listed{std::move(item), entry->first};
 }
 
 QList<ScanItem> ShredderTargets::listed() const
 {
     QList<ScanItem> items;
-    for (const Entry& entry : entries_) {
+    items.reserve(listedCount());
+    for (const auto& [place, entry] : entries_) {
         if (entry.item) {
             items.append(*entry.item);
         }
@@ -74,32 +89,41 @@ QList<ScanItem> ShredderTargets::listed() const
     return items;
 }
 
-qsizetype ShredderTargets::pendingCount() const
-{
-    return std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.item; });
-}
-
-qint64 ShredderTargets::totalSize() const
-{
-    qint64 total = 0;
-    for (const Entry& entry : entries_) {
-        if (entry.item) {
-            const qint64 size = entry.item->size;
-            total = size > 0 && total > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
-                                                                                  : total + size;
-        }
-    }
-    return total;
-}
-
 void ShredderTargets::remove(const QUuid& id)
 {
-    entries_.removeIf([&](const Entry& entry) { return entry.item && entry.item->id == id; });
+    removeAll({id});
 }
 
 void ShredderTargets::removeAll(const QSet<QUuid>& ids)
 {
-    entries_.removeIf([&](const Entry& entry) { return entry.item && ids.contains(entry.item->id); });
+    for (const QUuid& id : ids) {
+        const auto known = placeOfId_.constFind(id);
+        if (known != placeOfId_.constEnd()) {
+            erase(entries_.find(*known));
+        }
+    }
+    addUpTotal();
+}
+
+void ShredderTargets::erase(std::map<quint64, Entry>::iterator entry)
+{
+    placeOfPath_.remove(entry->second.path);
+    if (entry->second.item) {
+        placeOfId_.remove(entry->second.item->id);
+    } else {
+        --pending_;
+    }
+    entries_.erase(entry);
+}
+
+void ShredderTargets::addUpTotal()
+{
+    total_ = 0;
+    for (const auto& [place, entry] : entries_) {
+        if (entry.item) {
+            total_ = saturatingAdd(total_, entry.item->size);
+        }
+    }
 }
 
 } // namespace harborlite

@@ -3,12 +3,14 @@
 #include "engine/models/ScanItem.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <map>
 #include <optional>
 
 namespace harborlite {
@@ -18,7 +20,10 @@ namespace harborlite {
 // order in which they were added, whichever measurement ends first. One
 // location is one target, listed or pending: "/a/b" and "/a/b/" are the same
 // location. A run takes the listed targets; only those leave the list when
-// the run ends, so what is added meanwhile stays for the next one.
+// the run ends, so what is added meanwhile stays for the next one. Adding a
+// location and taking in its measurement cost a look-up each, however long
+// the list: thousands of files added at once are listed in proportion to
+// their number.
 class ShredderTargets {
 public:
     // What measuring found; none when the location no longer exists. The
@@ -29,6 +34,13 @@ public:
         qint64 size = 0;
         std::optional<QDateTime> modified;
         platform::PlannedLocation planned{};
+    };
+
+    // A target just listed, with its place in the order of adding: a target
+    // added later has a greater place.
+    struct Listed {
+        ScanItem item;
+        quint64 place = 0;
     };
 
     // The path the list compares and shreds: repeated and trailing slashes
@@ -42,15 +54,19 @@ public:
     QStringList add(const QStringList& paths);
 
     // The measurement of a pending location arrived: it becomes a listed
-    // target in its place in the order, or goes when it no longer exists.
-    // A location no longer pending (removed meanwhile) is ignored.
-    void measured(const QString& path, const std::optional<Measurement>& measurement);
+    // target in its place in the order (returned), or goes when it no longer
+    // exists. A location no longer pending (removed meanwhile) is ignored.
+    std::optional<Listed> measured(const QString& path, const std::optional<Measurement>& measurement);
 
     // The listed targets, in the order they were added.
     QList<ScanItem> listed() const;
-    qsizetype pendingCount() const;
-    bool isEmpty() const { return entries_.isEmpty(); }
-    qint64 totalSize() const;
+    bool isListed(const QUuid& id) const { return placeOfId_.contains(id); }
+    qsizetype listedCount() const { return placeOfPath_.size() - pending_; }
+    qsizetype pendingCount() const { return pending_; }
+    bool isEmpty() const { return entries_.empty(); }
+    // The listed targets' sizes added up, held at the largest count rather
+    // than wrapping.
+    qint64 totalSize() const { return total_; }
 
     // Removes the listed target with that identifier.
     void remove(const QUuid& id);
@@ -63,7 +79,17 @@ private:
         std::optional<ScanItem> item;
     };
 
-    QList<Entry> entries_;
+    void erase(std::map<quint64, Entry>::iterator entry);
+    void addUpTotal();
+
+    // By place.
+    std::map<quint64, Entry> entries_;
+    QHash<QString, quint64> placeOfPath_;
+    QHash<QUuid, quint64> placeOfId_;
+    quint64 nextPlace_ = 0;
+    qsizetype pending_ = 0;
+    // Added to as targets are listed, worked out again when some leave.
+    qint64 total_ = 0;
 };
 
 } // namespace harborlite

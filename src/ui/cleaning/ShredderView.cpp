@@ -20,6 +20,9 @@ namespace harborlite {
 
 namespace {
 
+// Rows made in one turn of the event loop: a click waits for no more than these.
+constexpr int kRowsAtOnce = 64;
+
 ScreenFrame::Metrics frameMetrics()
 {
     ScreenFrame::Metrics metrics;
@@ -79,6 +82,10 @@ ShredderView::ShredderView(SystemTools& tools, const ScreenServices& services, Q
     connect(dropZone_, &DropZone::dropped, this, &ShredderView::add);
     connect(dropZone_, &DropZone::chooseRequested, this, &ShredderView::chooseFiles);
     connect(&tools_, &SystemTools::isShreddingChanged, this, &ShredderView::refresh);
+    // One hearing for every row: an icon that arrives redraws its own row only.
+    if (services_.whenIconsArrive) {
+        services_.whenIconsArrive(this, [this](const QStringList& paths) { iconsArrived(paths); });
+    }
 }
 
 bool ShredderView::isShredding() const
@@ -93,7 +100,12 @@ ConfirmDialog* ShredderView::confirmation() const
 
 QList<ShredderRow*> ShredderView::rows() const
 {
-    return listColumn_->findChildren<ShredderRow*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<ShredderRow*> rows;
+    rows.reserve(qsizetype(rows_.size()));
+    for (const auto& [place, row] : rows_) {
+        rows << row;
+    }
+    return rows;
 }
 
 void ShredderView::chooseFiles()
@@ -115,14 +127,89 @@ void ShredderView::add(const QStringList& paths)
         return;
     }
     refresh();
-    tools_.measureLocations(toMeasure, this,
-                            [this](const QString& path, const std::optional<SystemTools::Measurement>& measurement) {
-                                targets_.measured(path,
-                                                  measurement ? std::optional(ShredderTargets::Measurement{
-                                                      measurement->size, measurement->modified, measurement->planned})
-                                                              : std::nullopt);
-                                refresh();
-                            });
+    tools_.measureLocations(
+        toMeasure, this, [this](const QString& path, const std::optional<SystemTools::Measurement>& measurement) {
+            measured(path,
+                     measurement ? std::optional(
+                         ShredderTargets::Measurement{measurement->size, measurement->modified, measurement->planned})
+                                 : std::nullopt);
+        });
+}
+
+void ShredderView::measured(const QString& path, const std::optional<ShredderTargets::Measurement>& measurement)
+{
+    if (std::optional<ShredderTargets::Listed> listed = targets_.measured(path, measurement)) {
+        if (arrivals_.empty()) {
+            QMetaObject::invokeMethod(this, &ShredderView::showArrivals, Qt::QueuedConnection);
+        }
+        arrivals_.push_back(std::move(*listed));
+    }
+    refresh();
+}
+
+void ShredderView::showArrivals()
+{
+    // Each row shown in a list that is laid out would lay the whole list out
+    // again: they are shown with the layout off, and it places them all at
+    // its next request, once the scroll area has made room for them.
+    rowsLayout_->setEnabled(false);
+    for (int made = 0; made < kRowsAtOnce && !arrivals_.empty(); ++made) {
+        const ShredderTargets::Listed listed = std::move(arrivals_.front());
+        arrivals_.pop_front();
+        // One taken off the list meanwhile gets no row.
+        if (targets_.isListed(listed.item.id)) {
+            addRow(listed)->show();
+        }
+    }
+    rowsLayout_->setEnabled(true);
+    if (!arrivals_.empty()) {
+        QMetaObject::invokeMethod(this, &ShredderView::showArrivals, Qt::QueuedConnection);
+    }
+    refresh();
+}
+
+ShredderRow* ShredderView::addRow(const ShredderTargets::Listed& listed)
+{
+    auto* row = new ShredderRow(
+        listed.item,
+        [this, id = listed.item.id] {
+            targets_.remove(id);
+            removeRows({id});
+            refresh();
+        },
+        services_, listColumn_);
+    // Measurements end in any order; the row goes in its target's place.
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), listed.place,
+                                     [](const auto& shown, quint64 place) { return shown.first < place; });
+    rowsLayout_->insertWidget(int(at - rows_.begin()), row);
+    rows_.insert(at, {listed.place, row});
+    rowOfPath_.insert(listed.item.url, row);
+    return row;
+}
+
+void ShredderView::removeRows(const QSet<QUuid>& ids)
+{
+    std::erase_if(rows_, [this, &ids](const auto& shown) {
+        ShredderRow* row = shown.second;
+        if (!ids.contains(row->item().id)) {
+            return false;
+        }
+        rowOfPath_.remove(row->item().url);
+        rowsLayout_->removeWidget(row);
+        row->hide();
+        // Its own button may be the one being clicked.
+        row->deleteLater();
+        return true;
+    });
+}
+
+void ShredderView::iconsArrived(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (ShredderRow* row = rowOfPath_.value(path)) {
+            row->showIcon();
+        }
+    }
 }
 
 void ShredderView::confirmShred()
@@ -175,56 +262,29 @@ void ShredderView::shred(const QSet<QUuid>& named)
 void ShredderView::runEnded(const QSet<QUuid>& ran)
 {
     targets_.removeAll(ran);
+    removeRows(ran);
     refresh();
-}
-
-void ShredderView::rebuildRows()
-{
-    const QList<ScanItem> listed = targets_.listed();
-    QList<QUuid> ids;
-    for (const ScanItem& item : listed) {
-        ids << item.id;
-    }
-    if (ids == shownIds_) {
-        return;
-    }
-    shownIds_ = ids;
-    for (ShredderRow* row : rows()) {
-        row->hide();
-        row->deleteLater();
-        row->setParent(nullptr);
-    }
-    for (const ScanItem& item : listed) {
-        auto* row = new ShredderRow(
-            item,
-            [this, id = item.id] {
-                targets_.remove(id);
-                refresh();
-            },
-            services_, listColumn_);
-        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
-    }
 }
 
 void ShredderView::refresh()
 {
-    rebuildRows();
-    const QList<ScanItem> listed = targets_.listed();
-    list_->setVisible(!listed.isEmpty());
-    // As tall as the rows, up to the limit; longer lists scroll.
+    const qsizetype listed = targets_.listedCount();
+    list_->setVisible(listed > 0);
+    // As tall as the rows, up to the limit; longer lists scroll, and the rows
+    // past the limit are not asked.
     int rowsHeight = 0;
-    for (ShredderRow* row : rows()) {
-        rowsHeight += row->sizeHint().height() + rowsLayout_->spacing();
+    for (auto shown = rows_.begin(); shown != rows_.end() && rowsHeight <= kListMaxHeight; ++shown) {
+        rowsHeight += shown->second->sizeHint().height() + rowsLayout_->spacing();
     }
     list_->setFixedHeight(std::clamp(rowsHeight - rowsLayout_->spacing(), 0, kListMaxHeight));
-    if (listed.isEmpty()) {
+    if (listed == 0) {
         if (bar_) {
             frame_->setBottomBar(nullptr);
             bar_ = nullptr;
         }
         return;
     }
-    const QString title = ShredderPresentation::barTitle(listed.size(), targets_.totalSize());
+    const QString title = ShredderPresentation::barTitle(listed, targets_.totalSize());
     // Nothing is confirmed while a target is still being measured.
     const bool canConfirm = targets_.pendingCount() == 0;
     if (!bar_) {

@@ -3,8 +3,13 @@
 #include "ui/cleaning/ShredderTargets.h"
 #include "ui/desktop/ScreenServices.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <deque>
+#include <utility>
+#include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -22,7 +27,9 @@ class SystemTools;
 // chooser are measured off the GUI thread and listed in the order they came;
 // after a confirmation they are overwritten and deleted (the tools run the
 // removal engine in shred mode), and the outcome is the window's banner,
-// raised even when the screen is gone by then.
+// raised even when the screen is gone by then. A measurement adds its own
+// row in its place and nothing else is made again, so thousands of files
+// added at once cost in proportion to their number.
 class ShredderView : public QWidget {
     Q_OBJECT
 
@@ -47,13 +54,21 @@ public:
     PrimaryActionBar* actionBar() const { return bar_; }
     // The confirmation while it is open.
     ConfirmDialog* confirmation() const;
+    // The rows, in the list's order.
     QList<ShredderRow*> rows() const;
 
 private:
     void chooseFiles();
+    void measured(const QString& path, const std::optional<ShredderTargets::Measurement>& measurement);
+    // Adds the rows of the targets listed since it last ran, a few dozen in
+    // each turn of the event loop.
+    void showArrivals();
+    ShredderRow* addRow(const ShredderTargets::Listed& listed);
+    // Takes the rows of these targets off the list.
+    void removeRows(const QSet<QUuid>& ids);
+    void iconsArrived(const QStringList& paths);
     void runEnded(const QSet<QUuid>& ran);
     void refresh();
-    void rebuildRows();
 
     SystemTools& tools_;
     ScreenServices services_;
@@ -65,7 +80,12 @@ private:
     QVBoxLayout* rowsLayout_;
     PrimaryActionBar* bar_ = nullptr;
     QPointer<ConfirmDialog> confirmation_;
-    QList<QUuid> shownIds_;
+    // The rows by their targets' places, in the list's order.
+    std::vector<std::pair<quint64, ShredderRow*>> rows_;
+    // Listed, their rows not made yet: measurements that end together are
+    // shown together, the list laid out once for all of them.
+    std::deque<ShredderTargets::Listed> arrivals_;
+    QHash<QString, ShredderRow*> rowOfPath_;
 };
 
 } // namespace harborlite

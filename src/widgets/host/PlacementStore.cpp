@@ -60,6 +60,7 @@ QString unreadableReason(const platform::RegularFile& file)
 
 PlacementStore::PlacementStore(QString filePath)
     : filePath_(std::move(filePath))
+    , damaged_(filePath_)
 {
 }
 
@@ -119,7 +120,7 @@ PlacementStore::Loaded PlacementStore::load(const Offers& offers)
     if (loaded.repaired) {
         // The file as it was stays beside the repaired one; until it can be
         // moved aside nothing is written over it.
-        const QString kept = keepDamagedAside();
+        const QString kept = damaged_.keepAside();
         if (!kept.isEmpty()) {
             save(loaded.placements);
         }
@@ -128,17 +129,11 @@ PlacementStore::Loaded PlacementStore::load(const Offers& offers)
             << "were damaged or named widgets the plug-in cannot show:" << loaded.placements.size() << "kept,"
             << dropped << "entries or positions dropped;"
             << (kept.isEmpty()
-                    ? QStringLiteral("the file could not be kept aside and is left as it is until it can be.")
+                    ? QStringLiteral("the file could not be kept aside (%1) and is left as it is until it can be.")
+                          .arg(damaged_.failure())
                     : QStringLiteral("the file as it was is kept as ") + kept + QLatin1Char('.'));
     }
     return loaded;
-}
-
-QString PlacementStore::keepDamagedAside()
-{
-    const QString kept = DamagedJsonFile::keepAside(filePath_);
-    damagedInPlace_ = kept.isEmpty();
-    return kept;
 }
 
 bool PlacementStore::save(const std::vector<WidgetPlacement>& placements)
@@ -146,13 +141,13 @@ bool PlacementStore::save(const std::vector<WidgetPlacement>& placements)
     if (!writable_) {
         return false;
     }
-    if (damagedInPlace_) {
-        const QString kept = keepDamagedAside();
-        if (kept.isEmpty()) {
-            return false;
-        }
-        qCWarning(widgetsLog).noquote() << "The damaged widget placements" << filePath_ << "are now kept as" << kept
-                                        << "and written anew.";
+    const DamagedFileKeeper::Clearance clearance = damaged_.beforeWrite();
+    if (!clearance.mayWrite) {
+        return false;
+    }
+    if (!clearance.keptNow.isEmpty()) {
+        qCWarning(widgetsLog).noquote() << "The damaged widget placements" << filePath_ << "are now kept as"
+                                        << clearance.keptNow << "and written anew.";
     }
     QJsonArray list;
     for (const WidgetPlacement& placement : placements) {

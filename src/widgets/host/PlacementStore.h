@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/DamagedFileKeeper.h"
 #include "widgets/host/WidgetPlacement.h"
 
 #include <QString>
@@ -57,15 +58,10 @@ public:
     bool save(const std::vector<WidgetPlacement>& placements);
 
 private:
-    // Moves the damaged file aside: the name it is kept as, or empty when it
-    // stays where it is.
-    QString keepDamagedAside();
-
     QString filePath_;
     // False once loading found a file it could not read: it is then never written.
     bool writable_ = true;
-    // Loading found the file damaged and it could not be moved aside yet.
-    bool damagedInPlace_ = false;
+    DamagedFileKeeper damaged_;
 };
 
 } // namespace harborlite
