@@ -1,5 +1,7 @@
 #include "shared/LevelNode.h"
 
+#include "shared/SaturatingAdd.h"
+
 #include <algorithm>
 
 namespace harborlite::FS {
@@ -17,12 +19,6 @@ std::vector<std::uint32_t> placeOf(const LevelNode* node)
 }
 
 } // namespace
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
-}
 
 bool earlier(const LevelNode* a, const LevelNode* b)
 {

@@ -35,9 +35,6 @@ struct LevelNode {
     int level = 0;
 };
 
-// a + b, held at the largest size rather than wrapping.
-qint64 saturatingAdd(qint64 a, qint64 b);
-
 // Whether `a` comes before `b` in listing order, depth first.
 bool earlier(const LevelNode* a, const LevelNode* b);
 

@@ -1,5 +1,7 @@
 #include "shared/LinkClaims.h"
 
+#include "shared/SaturatingAdd.h"
+
 namespace harborlite::FS {
 
 void LinkClaims::claim(TreeWalker::Inode inode, qint64 bytes, std::size_t root, LevelNode* owner)

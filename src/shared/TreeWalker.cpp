@@ -6,6 +6,7 @@
 #include "shared/IoThreads.h"
 #include "shared/LevelNode.h"
 #include "shared/LinkClaims.h"
+#include "shared/SaturatingAdd.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,12 +3,12 @@
 #include "engine/models/SizeOrder.h"
 #include "platform/PathText.h"
 #include "shared/FileSystem.h"
+#include "shared/SaturatingAdd.h"
 #include "shared/TreeWalker.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
-#include <limits>
 #include <mutex>
 
 namespace harborlite {
@@ -16,12 +16,6 @@ namespace harborlite {
 namespace {
 
 using Entry = FS::TreeWalker::Entry;
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
-}
 
 // Tells `progress` about the root's entries in listing order, each once the
 // ones before it are measured, and decides which entries the map keeps: those

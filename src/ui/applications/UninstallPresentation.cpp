@@ -4,27 +4,16 @@
 #include "model/FailureText.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
+#include "shared/SaturatingAdd.h"
 #include "ui/results/ReviewText.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <limits>
 
 namespace harborlite::UninstallPresentation {
 
 namespace {
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    if (b > 0 && a > std::numeric_limits<qint64>::max() - b) {
-        return std::numeric_limits<qint64>::max();
-    }
-    if (b < 0 && a < std::numeric_limits<qint64>::min() - b) {
-        return std::numeric_limits<qint64>::min();
-    }
-    return a + b;
-}
 
 qint64 selectedTotal(const QList<ScanItem>& items)
 {

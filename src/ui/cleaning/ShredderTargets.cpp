@@ -1,20 +1,9 @@
 #include "ui/cleaning/ShredderTargets.h"
 
 #include "shared/FileSystem.h"
-
-#include <limits>
+#include "shared/SaturatingAdd.h"
 
 namespace harborlite {
-
-namespace {
-
-qint64 saturatingAdd(qint64 total, qint64 size)
-{
-    return size > 0 && total > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
-                                                                         : total + size;
-}
-
-} // namespace
 
 QString ShredderTargets::normalized(const QString& path)
 {

@@ -1,32 +1,16 @@
 #include "ui/components/SummaryRow.h"
 
 #include "shared/Formatting.h"
+#include "shared/SaturatingAdd.h"
 #include "ui/components/SummaryStat.h"
 
 #include <QHBoxLayout>
 
-#include <limits>
-
 namespace harborlite {
-
-namespace {
-
-// Free space and selection are both far below the limit in practice; a sum
-// that would overflow is held at the largest count instead of wrapping.
-qint64 saturatingSum(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    }
-    return sum;
-}
-
-} // namespace
 
 SummaryRow::Values SummaryRow::values(qint64 found, qint64 selected, qint64 diskFree)
 {
-    return {Format::byteText(found), Format::byteText(selected), Format::byteText(saturatingSum(diskFree, selected))};
+    return {Format::byteText(found), Format::byteText(selected), Format::byteText(saturatingAdd(diskFree, selected))};
 }
 
 SummaryRow::SummaryRow(const QString& freeTitle, QWidget* parent)
