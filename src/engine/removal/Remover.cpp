@@ -306,10 +306,7 @@ qint64 measure(int folderFd, const struct stat& st)
 // folder beside the real `files` folder that held it, reached without links.
 void removeInfoFile(const platform::PlannedWay& way, const platform::Trash::Mover& trash, const PlannedLocation& entry)
 {
-    // Most items lie in no `files` folder: that is told without a copy of the path.
-    const QStringView shown(entry.shown);
-    if (!shown.left(shown.lastIndexOf(QLatin1Char('/'))).endsWith(QLatin1String("/files"))
-        || !trash.infoFileOf(entry.shown) || !entry.hasParent()) {
+    if (!trash.infoFileOf(entry.shown) || !entry.hasParent()) {
         return;
     }
     const FileDescriptor info = way.openFolder(FS::join(FS::parentPath(entry.parent), QStringLiteral("info")));

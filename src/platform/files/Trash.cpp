@@ -436,11 +436,13 @@ QByteArray Mover::deletionDate()
 std::optional<QString> Mover::infoFileOf(const QString& location) const
 {
     const QString entry = path(location);
-    const QString files = parentPath(entry);
-    if (lastPathComponent(files) != QLatin1String("files")) {
+    // The removal asks this of every item, and most lie in no `files` folder:
+    // that is told without a copy of the path.
+    const QStringView view(entry);
+    if (!view.left(view.lastIndexOf(QLatin1Char('/'))).endsWith(QLatin1String("/files"))) {
         return std::nullopt;
     }
-    const QString can = parentPath(files);
+    const QString can = parentPath(parentPath(entry));
     if (!isTrashCan(can, mountPoints_)) {
         return std::nullopt;
     }
