@@ -2,6 +2,7 @@
 
 #include "support/EventWait.h"
 #include "support/WmPing.h"
+#include "support/XcbAtom.h"
 
 #include <QDeadlineTimer>
 
@@ -72,10 +73,7 @@ FakeWindowManager::~FakeWindowManager()
 
 std::uint32_t FakeWindowManager::atom(const char* name) const
 {
-    const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return xcbAtom(connection_, name);
 }
 
 void FakeWindowManager::sync() const

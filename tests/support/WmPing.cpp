@@ -1,28 +1,14 @@
 #include "support/WmPing.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include "support/XcbAtom.h"
 
 namespace harborlite::test {
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
 
 WmPing::WmPing(xcb_connection_t* connection, std::uint32_t window)
     : connection_(connection)
     , window_(window)
-    , protocols_(atom(connection, "WM_PROTOCOLS"))
-    , ping_(atom(connection, "_NET_WM_PING"))
+    , protocols_(xcbAtom(connection, "WM_PROTOCOLS"))
+    , ping_(xcbAtom(connection, "_NET_WM_PING"))
 {
 }
 
