@@ -40,13 +40,15 @@ public:
     static std::optional<QString> inside();
 
     const std::optional<QString>& unavailable() const { return unavailable_; }
-    const FixtureTree& tree() const { return tree_; }
 
     // Reads the child's output, learns of its end and of the volumes' looks
     // until `done` holds: false when the child ended first or the limit passed.
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // Waits for the child to end: false when it is still there at the limit.
     bool waitForEnd(std::chrono::milliseconds limit);
+    // The same, and when the child is still there at the limit, aborts the
+    // connections that may hold it and waits for it again (false then).
+    bool endsWithin(std::chrono::milliseconds limit);
     void signal(int number) const;
     // Aborts every connection: each request waiting on one fails at once, so
     // a child held by one can end.

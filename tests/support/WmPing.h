@@ -17,8 +17,6 @@ public:
     // Whether `event`, received by a client listening on the root window, is
     // the program's answer.
     bool isAnswer(const xcb_generic_event_t* event) const;
-    // The atom of the protocols' messages, WM_PROTOCOLS.
-    std::uint32_t protocols() const { return protocols_; }
 
 private:
     xcb_connection_t* connection_;
