@@ -2,7 +2,6 @@
 #include "support/ProgramEnvironment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,8 +30,7 @@ protected:
             }
         }
         home = tree.folder(QStringLiteral("home"));
-        runtime = tree.folder(QStringLiteral("runtime"));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        runtime = tree.privateFolder(QStringLiteral("runtime"));
     }
 
     void TearDown() override

@@ -4,7 +4,6 @@
 #include "support/ProgramEnvironment.h"
 #include "support/VirtualDisplay.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -28,8 +27,7 @@ TEST(MinimisedAtStart, AWindowMinimisedAsItFirstShowsStaysMinimised)
     ASSERT_TRUE(manager.isRunning());
 
     const QString home = tree.folder(QStringLiteral("home"));
-    const QString runtime = tree.folder(QStringLiteral("runtime"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString runtime = tree.privateFolder(QStringLiteral("runtime"));
     tree.file(QStringLiteral("home/.config/Harborlite/defaults.json"),
               QByteArray(R"({"QuorvaneKit.update.automaticallyChecks": false, "monitor.showMenuBar": false})"));
     QProcessEnvironment environment = test::programEnvironment(home, runtime);

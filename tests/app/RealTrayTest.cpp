@@ -9,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
@@ -135,8 +134,7 @@ protected:
             }
         }
         home = tree.folder(QStringLiteral("home"));
-        runtime = tree.folder(QStringLiteral("runtime"));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        runtime = tree.privateFolder(QStringLiteral("runtime"));
 
         // Nothing starts on the display before it answers: a tray turned away ends at once.
         ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start or its display never answered";

@@ -9,6 +9,7 @@
 #include "support/FixtureTree.h"
 #include "support/ProgramEnvironment.h"
 #include "support/QtPrinters.h"
+#include "support/TestRerun.h"
 #include "support/VirtualDisplay.h"
 #include "ui/WindowFixture.h"
 #include "ui/shell/SidebarRow.h"
@@ -39,6 +40,13 @@ using namespace harborlite;
 namespace {
 
 const QString kProgram = QStringLiteral(HARBORLITE_PROGRAM);
+
+// The settings in the file at `path`; none when it cannot be read.
+QJsonObject settingsAt(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
 
 // An application over the window fixture's stand-ins, with no tray.
 HarborliteApp::Setup quietSetup(test::WindowFixture& fixture)
@@ -89,8 +97,7 @@ struct ProgramRun {
     void start()
     {
         const QString home = tree.folder(QStringLiteral("home"));
-        const QString runtime = tree.folder(QStringLiteral("runtime"));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString runtime = tree.privateFolder(QStringLiteral("runtime"));
         QProcessEnvironment environment = test::programEnvironment(home, runtime);
         environment.insert(QStringLiteral("DISPLAY"), display.name());
         if (session) {
@@ -107,11 +114,7 @@ struct ProgramRun {
         return window && display.click(*window, row) && display.ping(*window);
     }
 
-    QJsonObject settings() const
-    {
-        QFile file(settingsFile());
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-    }
+    QJsonObject settings() const { return settingsAt(settingsFile()); }
 };
 
 // One way a program is ended from outside, struck the moment after a change.
@@ -281,17 +284,15 @@ public:
             tree.file(QStringLiteral("pile/") + pileName(i), pileContent(i));
         }
         tree.folder(QStringLiteral("config"));
-        QFile::setPermissions(tree.folder(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const testing::TestInfo* current = testing::UnitTest::GetInstance()->current_test_info();
+        tree.privateFolder(QStringLiteral("runtime"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kEndingProgramVariable),
                            QString::number(int(work)) + QLatin1Char(' ') + tree.root());
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         program.setProcessEnvironment(environment);
+        const test::TestRerun rerun({});
         program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=%1.%2")
-                           .arg(QString::fromUtf8(current->test_suite_name()), QString::fromUtf8(current->name()))});
+                      {QStringLiteral("--gtest_filter=") + QString::fromStdString(rerun.name())});
     }
 
     ~EndingProgram()
@@ -331,10 +332,9 @@ public:
 
     QString route() const
     {
-        QFile file(tree.path(QStringLiteral("config/defaults.json")));
-        return file.open(QIODevice::ReadOnly)
-            ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("nav.route")).toString()
-            : QString();
+        return settingsAt(tree.path(QStringLiteral("config/defaults.json")))
+            .value(QStringLiteral("nav.route"))
+            .toString();
     }
 
     test::FixtureTree tree;

@@ -1,6 +1,7 @@
 #include "engine/formats/BundleInfo.h"
 
 #include "support/PlistFixtures.h"
+#include "support/WriteFile.h"
 
 #include <QTemporaryDir>
 

@@ -6,9 +6,7 @@
 #include "shared/FileSystem.h"
 #include "support/DeadVolumes.h"
 #include "support/QtPrinters.h"
-
-#include <QDir>
-#include <QFile>
+#include "support/WriteFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +14,11 @@ using namespace harborlite;
 
 namespace {
 
-// Writes a file below `root`, its folders made.
+// Writes a file below `root`, its folders made; the room it takes.
 qint64 writeFile(const QString& root, const QString& relative, const QByteArray& content)
 {
     const QString file = root + "/" + relative;
-    QDir().mkpath(FS::parentPath(file));
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(content) == content.size()) << file.toStdString();
-    out.close();
+    EXPECT_TRUE(test::writeFile(file, content)) << file.toStdString();
     return FS::allocatedSize(file);
 }
 

@@ -7,6 +7,7 @@
 #include "support/FixtureTree.h"
 #include "support/PlistFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/WriteFile.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,6 +1,7 @@
 #include "engine/formats/PropertyList.h"
 
 #include "support/PlistFixtures.h"
+#include "support/WriteFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -6,6 +6,7 @@
 #include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 #include "support/CleanupReasons.h"
+#include "support/EventWait.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
@@ -115,8 +116,7 @@ bool killAtTheCut(const std::function<void(const std::function<void()>& cut)>& r
     ::close(channel[1]);
     pollfd wait{channel[0], POLLIN, 0};
     char reached = 0;
-    // A generous deadline: it only decides a failure.
-    const bool told = ::poll(&wait, 1, 120'000) == 1 && ::read(channel[0], &reached, 1) == 1;
+    const bool told = ::poll(&wait, 1, test::kWaitLimitMilliseconds) == 1 && ::read(channel[0], &reached, 1) == 1;
     ::close(channel[0]);
     ::kill(child, SIGKILL);
     int status = 0;

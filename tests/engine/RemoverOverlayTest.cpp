@@ -5,6 +5,7 @@
 #include "support/CleanupReasons.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
+#include "support/OwnNamespaces.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -12,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,16 +25,6 @@ using harborlite::test::reasons;
 using Mode = Remover::Mode;
 
 namespace {
-
-bool writeProcFile(const char* path, const QByteArray& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return written;
-}
 
 // A tree with the layers of an overlay (`layers/lower` holding a cache
 // folder, `layers/upper`, `layers/work`) and the home's ~/.cache as the
@@ -60,12 +49,8 @@ struct OverlayWorld {
     // child is); false when this machine does not allow it.
     bool mount() const
     {
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
-            || !writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
-            || !writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1")
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (test::enterOwnNamespaces(true, test::rootMapping(::geteuid()), test::rootMapping(::getegid()))
+            != test::NamespaceStep::entered) {
             return false;
         }
         const QByteArray options = "userxattr,lowerdir=" + QFile::encodeName(tree.path("layers/lower")) + ",upperdir="

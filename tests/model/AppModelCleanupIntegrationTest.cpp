@@ -14,6 +14,7 @@
 #include "support/FixtureTree.h"
 #include "support/Mounts.h"
 #include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,16 +209,6 @@ TEST_F(AppModelCleanupIntegrationTest, CleaningActsOnWhatTheScanListedThroughIts
     EXPECT_EQ(model.banner()->title, "Cleanup finished with skips");
 }
 
-namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 // A cleanup or a shred under way when the application ends stops before its
 // next entry: the file in hand is shredded whole, every other one is left
 // as it was under its own name, and the report of what was done is handed in
@@ -277,7 +268,7 @@ TEST_F(AppModelCleanupIntegrationTest, TheEndStopsARemovalBetweenEntriesAndKeeps
 
         EXPECT_FALSE(FS::exists(files[0]));
         for (int i = 1; i < files.size(); ++i) {
-            EXPECT_EQ(contentOf(files[i]), QByteArray(4096, char('a' + i))) << files[i].toStdString();
+            EXPECT_EQ(test::contents(files[i]), QByteArray(4096, char('a' + i))) << files[i].toStdString();
         }
         const std::optional<CleanupReport> report = row.report(model);
         ASSERT_TRUE(report);

@@ -7,9 +7,7 @@
 #include "support/DeadVolumes.h"
 #include "support/EventWait.h"
 #include "support/QtPrinters.h"
-
-#include <QDir>
-#include <QFile>
+#include "support/WriteFile.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +31,8 @@ public:
         , dataSeam_(platform::xdgDataHome(), home_ + QStringLiteral("/.local/share"))
         , configSeam_(platform::xdgConfigHome(), home_ + QStringLiteral("/.config"))
     {
-        QDir().mkpath(home_ + QStringLiteral("/.local/share/Trash/files"));
-        QFile trashed(home_ + QStringLiteral("/.local/share/Trash/files/old.txt"));
-        EXPECT_TRUE(trashed.open(QIODevice::WriteOnly) && trashed.write(QByteArray(4096, 't')) == 4096);
+        EXPECT_TRUE(
+            test::writeFile(home_ + QStringLiteral("/.local/share/Trash/files/old.txt"), QByteArray(4096, 't')));
         AppModel::Setup setup;
         setup.updateConfiguration = QuorvaneConfiguration("harborlite", QUrl("http://127.0.0.1:9"));
         setup.bundleInformation = {};
@@ -112,11 +109,7 @@ TEST(DeadVolumeScan, AProcessRunningSmartScanEndsWithinTwoSecondsOfSigterm)
         << volumes.output().toStdString();
 
     volumes.signal(SIGTERM);
-    const bool ended = volumes.waitForEnd(std::chrono::seconds(2));
-    if (!ended) {
-        volumes.abort();
-        volumes.waitForEnd(test::kWaitLimit);
-    }
+    const bool ended = volumes.endsWithin(std::chrono::seconds(2));
     EXPECT_TRUE(ended) << "still there 2 s after SIGTERM; it ended only once the volume's connection was aborted\n"
                        << volumes.output().toStdString();
     EXPECT_TRUE(WIFSIGNALED(volumes.status()) && WTERMSIG(volumes.status()) == SIGTERM) << volumes.status();

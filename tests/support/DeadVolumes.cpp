@@ -1,6 +1,7 @@
 #include "support/DeadVolumes.h"
 
 #include "support/EventWait.h"
+#include "support/OwnNamespaces.h"
 #include "support/TestRerun.h"
 
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -62,18 +62,6 @@ const char* stepText(int step)
     }
 }
 
-// Writes the whole text to a file of /proc, in the child: no allocation.
-bool writeFile(const char* path, const std::string& text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    return written;
-}
-
 // The kernel's greeting answered: protocol 7.31, small transfers, no features.
 void answerGreeting(int device, std::uint64_t unique)
 {
@@ -111,8 +99,8 @@ DeadVolumes::DeadVolumes(const QStringList& mountPoints)
     constexpr std::string_view optionsAfterDevice = ",rootmode=40000,user_id=0,group_id=0";
     std::vector<std::array<char, 64>> options(targets.size());
     const bool asRoot = ::geteuid() == 0;
-    const std::string userMapping = "0 " + std::to_string(::geteuid()) + " 1";
-    const std::string groupMapping = "0 " + std::to_string(::getegid()) + " 1";
+    const std::string userMapping = rootMapping(::geteuid());
+    const std::string groupMapping = rootMapping(::getegid());
     int channel[2];
     int output[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
@@ -149,16 +137,11 @@ DeadVolumes::DeadVolumes(const QStringList& mountPoints)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(output[1], STDOUT_FILENO);
         ::dup2(output[1], STDERR_FILENO);
-        if (::unshare(asRoot ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            fail(privateNamespace);
-        }
-        if (!asRoot
-            && (!writeFile("/proc/self/setgroups", "deny") || !writeFile("/proc/self/uid_map", userMapping)
-                || !writeFile("/proc/self/gid_map", groupMapping))) {
-            fail(userMap);
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            fail(privateMounts);
+        const NamespaceStep entered = enterOwnNamespaces(!asRoot, userMapping, groupMapping);
+        if (entered != NamespaceStep::entered) {
+            fail(entered == NamespaceStep::unshare       ? privateNamespace
+                     : entered == NamespaceStep::userMap ? userMap
+                                                         : privateMounts);
         }
         std::array<int, kMaxVolumes> devices{};
         for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -361,6 +344,16 @@ bool DeadVolumes::waitForEnd(std::chrono::milliseconds limit)
     return waitUntil([this] { return ended_; }, limit);
 }
 
+bool DeadVolumes::endsWithin(std::chrono::milliseconds limit)
+{
+    if (waitForEnd(limit)) {
+        return true;
+    }
+    abort();
+    waitForEnd(kWaitLimit);
+    return false;
+}
+
 void belowDeadVolumes(const QStringList& mountPoints, const std::function<void(const QString& root)>& body)
 {
     if (const std::optional<QString> root = DeadVolumes::inside()) {
@@ -371,11 +364,7 @@ void belowDeadVolumes(const QStringList& mountPoints, const std::function<void(c
     if (volumes.unavailable()) {
         GTEST_SKIP() << volumes.unavailable()->toStdString();
     }
-    const bool ended = volumes.waitForEnd(kWaitLimit);
-    if (!ended) {
-        volumes.abort();
-        volumes.waitForEnd(kWaitLimit);
-    }
+    const bool ended = volumes.endsWithin(kWaitLimit);
     EXPECT_TRUE(ended) << "the run below a dead volume hung for " << kWaitLimit.count()
                        << " s; it ended only once the volumes' connections were aborted";
     EXPECT_EQ(volumes.looks(), 0) << "something looked below a dead volume";

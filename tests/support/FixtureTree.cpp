@@ -135,6 +135,15 @@ QString FixtureTree::folder(const QString& relative)
     return full;
 }
 
+QString FixtureTree::privateFolder(const QString& relative)
+{
+    const QString full = folder(relative);
+    if (!QFile::setPermissions(full, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        ADD_FAILURE() << "cannot make folder " << full.toStdString() << " private";
+    }
+    return full;
+}
+
 QString FixtureTree::file(const QString& relative, qint64 bytes)
 {
     return file(relative, QByteArray(bytes, 'x'));

@@ -27,6 +27,8 @@ public:
     // A file of `bytes` logical bytes that allocates nothing.
     QString sparseFile(const QString& relative, qint64 bytes);
     QString folder(const QString& relative);
+    // A folder only its owner may enter, as a program's runtime folder must be.
+    QString privateFolder(const QString& relative);
     QString symlink(const QString& relative, const QString& target);
     // Sets modification and access times (not following links).
     void setTimes(const QString& relative, const QDateTime& modified, const QDateTime& accessed = {});

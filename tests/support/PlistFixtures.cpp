@@ -1,8 +1,6 @@
 #include "support/PlistFixtures.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "support/WriteFile.h"
 
 #include <cstdlib>
 
@@ -28,15 +26,6 @@ QByteArray binaryList(plist_t root)
     plist_to_bin_free(bytes);
     plist_free(root);
     return result;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 bool writeBundle(const QString& bundlePath, const QList<QPair<QString, QString>>& entries, bool binary)

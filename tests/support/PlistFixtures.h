@@ -13,9 +13,6 @@ namespace harborlite::test {
 QByteArray xmlList(plist_t root);
 QByteArray binaryList(plist_t root);
 
-// Writes the bytes to the path, creating missing folders; false on failure.
-bool writeFile(const QString& path, const QByteArray& bytes);
-
 // Creates the bundle folder `bundlePath` with "Contents/Info.plist" holding the
 // string entries, written in binary form when `binary` is true.
 bool writeBundle(const QString& bundlePath, const QList<QPair<QString, QString>>& entries, bool binary = false);

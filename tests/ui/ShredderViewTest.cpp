@@ -3,6 +3,7 @@
 #include "platform/machine/HomeFolder.h"
 #include "shared/FileSystem.h"
 #include "shared/Formatting.h"
+#include "support/EventCount.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
 #include "support/OrdinaryUser.h"
@@ -175,25 +176,6 @@ TEST(ShredderView, DropsOfRemoteVanishedAndLinkedLocations)
     EXPECT_LT(s.view->targets().listed().at(1).size, 5000);
 }
 
-namespace {
-
-// Counts the widgets given to a folder: the rows made for the list's column.
-class ChildrenAdded : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
-            ++count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
-
 // Many files measured one after another, the first added last: each adds
 // its own row in its place, a row once shown stays the same row, and an icon
 // that arrives redraws its own row. N measurements make N rows and ask N
@@ -214,8 +196,8 @@ TEST(ShredderView, EachMeasurementAddsItsOwnRowAndNothingIsMadeAgain)
     s.view = std::make_unique<ShredderView>(s.tools.tools(), services);
     s.view->resize(1000, 800);
     s.view->show();
-    ChildrenAdded rowsMade;
-    s.view->fileList()->widget()->installEventFilter(&rowsMade);
+    // The children given to the list's column: the rows made for it.
+    const test::EventCount rowsMade(s.view->fileList()->widget(), QEvent::ChildAdded);
 
     constexpr int kFiles = 40;
     QStringList files;
@@ -232,7 +214,7 @@ TEST(ShredderView, EachMeasurementAddsItsOwnRowAndNothingIsMadeAgain)
     s.waitMeasured();
     test::settleEvents();
 
-    EXPECT_EQ(rowsMade.count, kFiles);
+    EXPECT_EQ(rowsMade.count(), kFiles);
     const QList<ShredderRow*> rows = s.view->rows();
     ASSERT_EQ(rows.size(), kFiles);
     for (int i = 0; i < kFiles; ++i) {
@@ -253,7 +235,7 @@ TEST(ShredderView, EachMeasurementAddsItsOwnRowAndNothingIsMadeAgain)
     QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
     test::settleEvents();
     EXPECT_EQ(s.view->rows(), QList<ShredderRow*>(rows.mid(0, 3)) + rows.mid(4));
-    EXPECT_EQ(rowsMade.count, kFiles);
+    EXPECT_EQ(rowsMade.count(), kFiles);
 }
 
 TEST(ShredderView, RemovingTheLastRowHidesTheListAndTheBar)

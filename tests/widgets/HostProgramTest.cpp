@@ -27,8 +27,7 @@ struct HostRun {
 // The built host's environment: a home of its own, on `display` or offscreen.
 QProcessEnvironment hostEnvironment(harborlite::test::FixtureTree& home, const QString& display = {})
 {
-    const QString runtime = home.folder(QStringLiteral("runtime"));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString runtime = home.privateFolder(QStringLiteral("runtime"));
     QProcessEnvironment environment = harborlite::test::programEnvironment(home.root(), runtime);
     if (display.isEmpty()) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace harborlite::test {
+
+// How entering namespaces of one's own went: entered, or the step that failed.
+enum class NamespaceStep { entered, unshare, userMap, privateMounts };
+
+// "0 <id> 1": root inside a user namespace is `id` outside it.
+std::string rootMapping(unsigned id);
+
+// Makes the calling process (single-threaded, as a forked child is) enter a
+// mount namespace of its own whose mounts are all private, and, with
+// `ownUser`, a user namespace of its own in which it is root: `userMap` and
+// `groupMap` (rootMapping of its user and group) are made beforehand, so
+// nothing here allocates and a child may call it between fork and exec. On
+// failure errno says why.
+NamespaceStep enterOwnNamespaces(bool ownUser, const std::string& userMap, const std::string& groupMap);
+
+} // namespace harborlite::test
