@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace harborlite {
 
@@ -27,15 +28,24 @@ HarborliteApp::HarborliteApp(DefaultsStore& defaults, Setup setup, QObject* pare
     window_->setObjectName(QStringLiteral("mainWindow"));
     window_->setWindowTitle(QStringLiteral("Harborlite"));
     window_->setWindowIcon(brandIcon());
+    tray_ = std::make_unique<TrayItem>(
+        model_->monitorStores(), model_->settings(), [model = model_.get()](Route route) { model->setRoute(route); },
+        std::move(setup.tray), std::move(setup.maintenanceTasks));
+    // The screens hear of the tray from the item that follows it; it goes
+    // before the window on the way out.
+    const QPointer<TrayItem> tray = tray_.get();
+    setup.root.services.trayPresence = [tray] { return tray ? tray->trayPresence() : platform::TrayPresence::unknown; };
+    setup.root.services.whenTrayChanges = [tray](QObject* context, std::function<void()> changed) {
+        if (tray) {
+            QObject::connect(tray, &TrayItem::trayChanged, context, std::move(changed));
+        }
+    };
     root_ = new RootView(*model_, std::move(setup.root), window_.get());
     root_->setMinimumSize(kMinimumWidth, kMinimumHeight);
     window_->setCentralWidget(root_);
     buildMenu();
     window_->resize(kDefaultWidth, kDefaultHeight + window_->menuBar()->sizeHint().height());
 
-    tray_ = std::make_unique<TrayItem>(
-        model_->monitorStores(), model_->settings(), [model = model_.get()](Route route) { model->setRoute(route); },
-        std::move(setup.tray), std::move(setup.maintenanceTasks));
     connect(tray_.get(), &TrayItem::openWindowRequested, this, &HarborliteApp::showWindow);
     connect(tray_.get(), &TrayItem::quitRequested, qApp, &QCoreApplication::quit);
     connect(tray_.get(), &TrayItem::insertedChanged, this, &HarborliteApp::followTray);

@@ -1,9 +1,14 @@
 #include "app/HarborliteApp.h"
 
 #include "model/MonitorSettings.h"
+#include "support/FakeStatusNotifierHost.h"
 #include "support/FakeXEmbedTray.h"
+#include "support/PrivateBus.h"
 #include "ui/WindowFixture.h"
 #include "ui/components/GlassCompatButton.h"
+#include "ui/components/SwitchToggle.h"
+#include "ui/dashboard/MonitorControls.h"
+#include "ui/dashboard/WidgetsView.h"
 #include "ui/theme/MenuStyle.h"
 #include "ui/theme/TypeStyle.h"
 #include "ui/tray/MenuBarPanel.h"
@@ -11,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,13 +34,14 @@ protected:
     test::WindowFixture fixture;
     std::shared_ptr<test::FakeXEmbedTray> embedded = std::make_shared<test::FakeXEmbedTray>(false);
 
-    std::unique_ptr<HarborliteApp> makeApp()
+    // `bus` is where StatusNotifierItem hosts are looked for; none looks for none.
+    std::unique_ptr<HarborliteApp> makeApp(std::optional<QString> bus = std::nullopt)
     {
         HarborliteApp::Setup setup;
         setup.model = fixture.setup();
         setup.root.services = {[](const QStringList&) {}, [](const QString&) { return QIcon(); }, {}};
         setup.root.bannerWait = [](QObject*, std::function<void()>) {};
-        setup.tray = {embedded, std::nullopt};
+        setup.tray = {embedded, std::move(bus)};
         return std::make_unique<HarborliteApp>(fixture.defaults, std::move(setup));
     }
 };
@@ -223,6 +230,76 @@ TEST_F(HarborliteAppTest, ClosingTheWindowQuitsWithoutATrayOrWithTheMonitorOff)
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     // The window stayed on screen: nothing else changes.
     EXPECT_TRUE(app->window()->isVisible());
+}
+
+// A desktop without a tray has nowhere to show the monitor: the Widgets
+// screen says so under the switch, which keeps the user's choice, and closing
+// the window quits. A tray of either kind that starts later gets the item and
+// the note goes, without a restart; one that ends brings the note back.
+TEST_F(HarborliteAppTest, TheWidgetsScreenSaysWhileNoTrayIsRunning)
+{
+    const QString key = QStringLiteral("monitor.showMenuBar");
+    fixture.defaults.setValue(QStringLiteral("QuorvaneKit.update.automaticallyChecks"), false);
+    fixture.defaults.setValue(key, true);
+    std::unique_ptr<test::PrivateBus> bus;
+    std::unique_ptr<test::FakeStatusNotifierHost> watcher;
+    if (test::PrivateBus::isInstalled()) {
+        bus = std::make_unique<test::PrivateBus>();
+        ASSERT_FALSE(bus->address().isEmpty()) << "the private bus did not start";
+        watcher = std::make_unique<test::FakeStatusNotifierHost>(bus->address());
+    }
+    const struct {
+        const char* name;
+        bool withBus;
+        std::function<void()> start;
+        std::function<void()> end;
+    } trays[] = {
+        {"an XEmbed tray", false, [&] { embedded->setPresent(true); }, [&] { embedded->setPresent(false); }},
+        {"a StatusNotifierItem watcher", true, [&] { ASSERT_TRUE(watcher->start()); }, [&] { watcher->stop(); }},
+    };
+    for (const auto& tray : trays) {
+        SCOPED_TRACE(tray.name);
+        if (tray.withBus && !bus) {
+            GTEST_SKIP() << "dbus-daemon is not installed: no watcher can start";
+        }
+        auto app = makeApp(tray.withBus ? std::optional<QString>(bus->address()) : std::nullopt);
+        app->model().setRoute(Route::widgets);
+        app->showWindow();
+        test::WindowFixture::settle();
+        auto* widgets = qobject_cast<WidgetsView*>(app->rootView()->screen());
+        ASSERT_NE(widgets, nullptr);
+        const auto* note = widgets->findChild<QLabel*>(QStringLiteral("trayNote"));
+        ASSERT_NE(note, nullptr);
+        const SwitchToggle* toggle = widgets->controls()->menuBarSwitch();
+        // Once the desktop has answered that no tray is there.
+        test::waitFor([&] { return !note->isHidden(); });
+        EXPECT_EQ(note->text(),
+                  QStringLiteral("No system tray is running on this desktop, so the monitor has "
+                                 "nowhere to appear until one starts."));
+        EXPECT_TRUE(toggle->isOn());
+        EXPECT_FALSE(app->tray()->isInserted());
+        EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+        tray.start();
+        test::waitFor([&] { return app->tray()->isInserted(); });
+        test::WindowFixture::settle();
+        EXPECT_TRUE(note->isHidden());
+        EXPECT_TRUE(toggle->isOn());
+        EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+        tray.end();
+        test::waitFor([&] { return !app->tray()->isInserted(); });
+        test::WindowFixture::settle();
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+        // Switched off, the screen still says why switching it on shows nothing.
+        app->model().settings().setShowMenuBarMonitor(false);
+        test::WindowFixture::settle();
+        EXPECT_FALSE(toggle->isOn());
+        EXPECT_FALSE(note->isHidden());
+        app->model().settings().setShowMenuBarMonitor(true);
+        EXPECT_EQ(fixture.defaults.values().value(key), QJsonValue(true));
+    }
 }
 
 // The application must stay reachable: with the window closed and the tray

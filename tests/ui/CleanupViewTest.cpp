@@ -1,8 +1,18 @@
 #include "ui/cleaning/CleanupView.h"
 #include "model/ScanSession.h"
+#include "ui/ReviewModelFixture.h"
 #include "ui/ScreenFixtures.h"
 #include "ui/cleaning/RemovalModePicker.h"
+#include "ui/components/ScreenFrame.h"
 #include "ui/components/SummaryRow.h"
+#include "ui/results/ResultsList.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +204,84 @@ TEST_F(CleanupViewTest, FoundNothingShowsZeroTilesAndADisabledBar)
     EXPECT_EQ(shownBar(view),
               (ActionBarLook{"0 KB selected", "Move to Trash", "Clean", false, false, PaletteRole::accent}));
     EXPECT_FALSE(pressBar(view) && fake.scans().isCleaning());
+}
+
+// The keyboard's place is never under the action bar: each control Tab
+// reaches (the picker, Scan All, each card's Rescan, the list), and the
+// results list's current row as the arrows move it, lies in the part of the
+// page the bar leaves in view.
+TEST_F(CleanupViewTest, TheKeyboardsPlaceStaysAboveTheActionBar)
+{
+    for (const ScanCategory category : six) {
+        QList<ScanGroup> groups;
+        for (int i = 0; i < 3; ++i) {
+            groups.append(
+                group(QStringLiteral("Group %1").arg(i),
+                      {item(QStringLiteral("a%1").arg(i), 1000, true), item(QStringLiteral("b%1").arg(i), 2000)}));
+        }
+        fake.scanned(category, groups);
+    }
+    settle();
+    view.resize(1000, 700);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    waitFor([&] { return view.isActiveWindow(); });
+    settleLayouts();
+    const QWidget* bar = view.frame()->bottomBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QScrollBar* scroll = view.frame()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    auto* list = qobject_cast<ResultsList*>(view.list());
+    ASSERT_NE(list, nullptr);
+    const QWidget* page = view.frame()->scrollArea()->widget();
+    const int barTop = bar->geometry().top();
+    // Where the keyboard is: a control, or the list's current row.
+    const auto place = [&](const QWidget* focused) {
+        const QRect rect = focused == list ? list->visualRect(list->currentIndex()) : focused->rect();
+        const QWidget* from = focused == list ? list->viewport() : focused;
+        return QRect(from->mapTo(view.frame(), rect.topLeft()), rect.size());
+    };
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settleLayouts();
+    };
+
+    view.scanButton()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> reached;
+    for (int step = 0; step < 100; ++step) {
+        press(Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || reached.contains(focused) || !page->isAncestorOf(focused)) {
+            break;
+        }
+        reached.append(focused);
+        const QRect shown = place(focused);
+        EXPECT_GE(shown.top(), 0) << focused->objectName().toStdString() << " " << step;
+        EXPECT_LT(shown.bottom(), barTop) << focused->objectName().toStdString() << " " << step;
+    }
+    EXPECT_GE(std::count_if(
+                  reached.begin(), reached.end(),
+                  [](const QWidget* widget) { return widget->objectName() == QStringLiteral("sectionRescanButton"); }),
+              6);
+
+    scroll->setValue(0);
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    settleLayouts();
+    QList<int> rows;
+    for (int step = 0; step < 200; ++step) {
+        press(Qt::Key_Down);
+        const int row = list->currentIndex().row();
+        if (rows.contains(row)) {
+            break;
+        }
+        rows.append(row);
+        const QRect shown = place(list);
+        EXPECT_GE(shown.top(), 0) << "row " << row;
+        EXPECT_LT(shown.bottom(), barTop) << "row " << row;
+    }
+    EXPECT_GE(rows.size(), 18);
 }
 
 TEST(CleanupViewLook, RendersEmptyAndPopulated)

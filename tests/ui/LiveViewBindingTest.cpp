@@ -89,7 +89,8 @@ protected:
     TrayItem tray{model.monitorStores(), model.settings(), test::showsRoute(model),
                   TrayHosts{std::make_shared<test::FakeXEmbedTray>(true), std::nullopt}, QList<MaintenanceTask>{}};
     MenuBarPanel panel{model.monitorStores(), test::showsRoute(model), {}};
-    WidgetsView widgets{model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model)};
+    WidgetsView widgets{model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model),
+                        ScreenServices{}};
 
     // The tray item shows readings: its first sample is in before anything is counted.
     LiveViewBindingTest() { fixture.samplesTaken(); }

@@ -6,6 +6,7 @@
 #include "ui/cleaning/ScanButton.h"
 #include "ui/components/AdaptiveGrid.h"
 #include "ui/components/AuroraBackground.h"
+#include "ui/components/GlassCompatButton.h"
 #include "ui/components/HeaderRow.h"
 #include "ui/components/NoticeBlock.h"
 #include "ui/components/PrimaryActionBar.h"
@@ -17,6 +18,7 @@
 #include "ui/results/ReviewText.h"
 #include "ui/theme/Symbols.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -299,6 +301,72 @@ TEST(ScreenFrame, NarrowWindowsAndTheFixedKind)
     // Extra height stays below the elements.
     EXPECT_EQ(first->geometry().top(), 26);
     EXPECT_EQ(first->height(), 40);
+}
+
+// The keyboard's place is never under the floating bar: each control the
+// Tab key reaches on the page, coming from within the page or from outside
+// it, lies in the part of the page that the bar leaves in view. A click
+// scrolls nothing, so it acts where it was aimed.
+TEST(ScreenFrame, TheKeyboardsFocusComesIntoThePartTheBarLeavesInView)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* outside = new GlassCompatButton(QStringLiteral("Outside"), false);
+    layout->addWidget(outside);
+    auto* frame = new ScreenFrame({980, 90, 26});
+    layout->addWidget(frame, 1);
+    QList<QWidget*> controls;
+    for (int i = 0; i < 12; ++i) {
+        controls.append(new GlassCompatButton(QStringLiteral("Control %1").arg(i), false));
+        frame->addWidget(controls.last());
+    }
+    frame->setBottomBar(new PrimaryActionBar(QStringLiteral("1 KB selected"), QStringLiteral("Move to Trash"),
+                                             QStringLiteral("Clean"), true, false, Palette::accent(), [] {}));
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::waitFor([&] { return window.isActiveWindow(); });
+    test::settleLayouts();
+    QScrollBar* scroll = frame->scrollArea()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    const int barTop = frame->bottomBar()->geometry().top();
+    const auto inSight = [&](const QWidget* control) {
+        const QRect rect(control->mapTo(frame, QPoint(0, 0)), control->size());
+        return rect.top() >= 0 && rect.bottom() < barTop;
+    };
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        test::settleLayouts();
+    };
+
+    outside->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < controls.size(); ++i) {
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), controls[i]);
+        EXPECT_TRUE(inSight(controls[i])) << "Tab to control " << i;
+    }
+    // Back from outside the page: the bar's button, then the page's last control.
+    scroll->setValue(0);
+    outside->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Backtab);
+    ASSERT_TRUE(frame->bottomBar()->isAncestorOf(QApplication::focusWidget()));
+    for (qsizetype i = controls.size() - 1; i >= 0; --i) {
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), controls[i]);
+        EXPECT_TRUE(inSight(controls[i])) << "Backtab to control " << i;
+    }
+
+    // A control whose top shows just above the bar, clicked there.
+    QWidget* clicked = controls[6];
+    scroll->setValue(clicked->mapTo(frame->scrollArea()->widget(), QPoint(0, 0)).y() - (barTop - 6));
+    test::settleLayouts();
+    const int before = scroll->value();
+    ASSERT_FALSE(inSight(clicked));
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(clicked->width() / 2, 3));
+    test::settleLayouts();
+    EXPECT_TRUE(clicked->hasFocus());
+    EXPECT_EQ(scroll->value(), before);
 }
 
 TEST(HeaderRow, HeaderLeadsAndControlsTrailInOrder)

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,10 +89,10 @@ protected:
     }
     MonitorSettings& settings() { return model().settings(); }
 
-    std::unique_ptr<WidgetsView> makeView()
+    std::unique_ptr<WidgetsView> makeView(const ScreenServices& services = {})
     {
         auto view = std::make_unique<WidgetsView>(model().monitorStores(), settings(), model().updates(),
-                                                  test::opensUpdateSheet(model()));
+                                                  test::opensUpdateSheet(model()), services);
         view->resize(1000, 1400);
         return view;
     }
@@ -388,6 +389,54 @@ TEST_F(WidgetsViewTest, RefreshPickerAndMenuBarSwitchWriteTheirKeys)
     EXPECT_TRUE(settings().showMenuBarMonitor());
 }
 
+// Under the menu-bar switch the screen says when the desktop has no tray,
+// and only then: not before the desktop has answered, nor where nobody tells
+// the screen. The switch keeps the user's choice either way.
+TEST_F(WidgetsViewTest, TheNoteUnderTheMenuBarSwitchFollowsWhetherATrayIsRunning)
+{
+    using Presence = platform::TrayPresence;
+    Presence presence = Presence::unknown;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+    ScreenServices services;
+    services.trayPresence = [&] { return presence; };
+    services.whenTrayChanges = [&](QObject* context, std::function<void()> changed) {
+        listeners.append({context, std::move(changed)});
+    };
+    auto view = makeView(services);
+    const RoleLabel* note = view->controls()->trayNote();
+    const SwitchToggle* monitor = view->controls()->menuBarSwitch();
+    EXPECT_EQ(note->text(),
+              QStringLiteral("No system tray is running on this desktop, so the monitor has nowhere "
+                             "to appear until one starts."));
+    EXPECT_EQ(note->color(), Palette::warning());
+    const std::pair<Presence, bool> answers[] = {
+        {Presence::unknown, false}, {Presence::absent, true}, {Presence::present, false}, {Presence::absent, true}};
+    for (const auto& [answer, shown] : answers) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        presence = answer;
+        for (const auto& [context, changed] : listeners) {
+            ASSERT_FALSE(context.isNull());
+            changed();
+        }
+        settled(*view);
+        EXPECT_EQ(!note->isHidden(), shown);
+        EXPECT_EQ(monitor->accessibleDescription(), shown ? note->text() : QString());
+        EXPECT_TRUE(monitor->isOn());
+    }
+    EXPECT_EQ(listeners.size(), 1);
+
+    // Switched off, it still says why switching on would show nothing.
+    settings().setShowMenuBarMonitor(false);
+    settled(*view);
+    EXPECT_FALSE(monitor->isOn());
+    EXPECT_FALSE(note->isHidden());
+
+    // A screen nobody tells about the tray says nothing of it.
+    auto untold = makeView();
+    settled(*untold);
+    EXPECT_TRUE(untold->controls()->trayNote()->isHidden());
+}
+
 TEST_F(WidgetsViewTest, ThemeChipsStoreTheThemeAndShowItsDescription)
 {
     auto view = makeView();
@@ -627,7 +676,8 @@ TEST(WidgetsViewRestart, ChangesMadeOnTheScreenSurviveARestart)
         JsonFileDefaults defaults(file);
         test::TrayFixture fixture;
         AppModel model(defaults, fixture.trayedSetup());
-        WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model));
+        WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model),
+                         ScreenServices{});
         view.controls()->topBarRow()->chips()[5]->click();
         view.controls()->menuBarRow()->chips()[0]->click();
         emit view.controls()->intervalPicker()->activated(3);
@@ -647,7 +697,8 @@ TEST(WidgetsViewRestart, ChangesMadeOnTheScreenSurviveARestart)
     EXPECT_EQ(model.settings().theme(), AppTheme::light);
     EXPECT_FALSE(model.updates().automaticallyChecks());
     EXPECT_EQ(model.settings().dashboard(), (Kinds{cpu, storage, network, battery, processes}));
-    WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model));
+    WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model),
+                     ScreenServices{});
     EXPECT_EQ(selection(*view.controls()->topBarRow()), (std::vector<bool>{true, true, true, true, false, true}));
     EXPECT_EQ(view.controls()->intervalPicker()->currentText(), QStringLiteral("10 seconds"));
     EXPECT_FALSE(view.controls()->menuBarSwitch()->isOn());
@@ -683,7 +734,8 @@ TEST(WidgetsViewRestart, ABadSettingsFileShowsTheRepairedSettings)
     JsonFileDefaults defaults(file);
     test::TrayFixture fixture;
     AppModel model(defaults, fixture.trayedSetup());
-    WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model));
+    WidgetsView view(model.monitorStores(), model.settings(), model.updates(), test::opensUpdateSheet(model),
+                     ScreenServices{});
     EXPECT_EQ(selection(*view.controls()->topBarRow()), (std::vector<bool>{true, false, false, false, false, true}));
     EXPECT_EQ(model.settings().topBar(), (Kinds{cpu, cpu, junk}));
     EXPECT_EQ(selection(*view.controls()->menuBarRow()), (std::vector<bool>{true, true, false, true, false, false}));

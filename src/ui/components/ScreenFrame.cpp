@@ -3,9 +3,12 @@
 #include "ui/components/BarShadow.h"
 #include "ui/components/PrimaryActionBar.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,6 +41,27 @@ int heightOf(const QWidget& bar, int width)
 {
     const int wanted = bar.hasHeightForWidth() ? bar.heightForWidth(width) : bar.sizeHint().height();
     return std::max(wanted, bar.minimumHeight());
+}
+
+// Whether the keyboard brought the focus, as the focus ring tells it: Tab,
+// Backtab or a shortcut while the window is marked as led by the keyboard
+// (Qt passes the focus on "by Tab" after a click too, when the clicked
+// control hides or is disabled).
+bool byKeyboard(const QWidget& focused, Qt::FocusReason reason)
+{
+    return (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        && focused.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// `area` of `widget` in `page`'s coordinates, cut to what the widgets between
+// them show of it: a control scrolled away inside a list of its own shows
+// nothing until that list brings it in.
+QRect shownPart(const QWidget& widget, QRect area, const QWidget& page)
+{
+    for (const QWidget* step = &widget; step != &page; step = step->parentWidget()) {
+        area = area.intersected(step->rect()).translated(step->pos());
+    }
+    return area;
 }
 
 } // namespace
@@ -73,6 +97,9 @@ ScreenFrame::ScreenFrame(Metrics metrics, Scrolling scrolling, QWidget* parent)
         // The window's canvas shows through; setWidget() turns the fill on.
         centred->setAutoFillBackground(false);
         outer->addWidget(scrollArea_, 1);
+        // Focus events go to the control itself: the application's stream is
+        // where the page hears of them all.
+        QCoreApplication::instance()->installEventFilter(this);
     } else {
         outer->addWidget(centred, 1);
     }
@@ -102,6 +129,53 @@ QRect ScreenFrame::barRect(const QSize& size, const Metrics& metrics, int barHei
 int ScreenFrame::bottomInset() const
 {
     return bar_ ? heightOf(*bar_, barRect(size(), metrics_, 0).width()) + kBarBottomPadding : 0;
+}
+
+void ScreenFrame::reveal(const QWidget* widget, const QRect& area, int margin)
+{
+    const QWidget* page = scrollArea_ ? scrollArea_->widget() : nullptr;
+    if (!page || !page->isAncestorOf(widget)) {
+        return;
+    }
+    QRect target = shownPart(*widget, area, *page);
+    if (target.isEmpty()) {
+        target = shownPart(*widget, widget->rect(), *page);
+        if (target.isEmpty()) {
+            return;
+        }
+    }
+    QScrollBar* scroll = scrollArea_->verticalScrollBar();
+    const int top = scroll->value();
+    // The page is seen down to the bar's top edge.
+    const int seen = std::max(0, scrollArea_->viewport()->height() - bottomInset());
+    if (target.top() >= top && target.bottom() < top + seen) {
+        return;
+    }
+    const QRect wanted = target.adjusted(0, -margin, 0, margin);
+    // An area taller than what is seen shows from its top.
+    if (wanted.height() > seen || wanted.top() < top) {
+        scroll->setValue(wanted.top());
+    } else {
+        scroll->setValue(wanted.bottom() + 1 - seen);
+    }
+}
+
+ScreenFrame* ScreenFrame::holding(const QWidget* widget)
+{
+    for (QWidget* ancestor = widget ? widget->parentWidget() : nullptr; ancestor; ancestor = ancestor->parentWidget()) {
+        auto* frame = qobject_cast<ScreenFrame*>(ancestor);
+        if (frame && frame->scrollArea_ && frame->scrollArea_->widget()->isAncestorOf(widget)) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+void ScreenFrame::revealFocus(QWidget* focused)
+{
+    const QRect cursor = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect plain = focused->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    reveal(focused, cursor.isValid() && cursor != plain ? cursor : focused->rect());
 }
 
 void ScreenFrame::setBottomBar(QWidget* bar)
@@ -150,7 +224,12 @@ void ScreenFrame::resizeEvent(QResizeEvent* event)
 
 bool ScreenFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == bar_ && event->type() == QEvent::LayoutRequest) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto* focused = static_cast<QWidget*>(watched);
+        if (byKeyboard(*focused, static_cast<QFocusEvent*>(event)->reason())) {
+            revealFocus(focused);
+        }
+    } else if (watched == bar_ && event->type() == QEvent::LayoutRequest) {
         placeBar();
     }
     return QWidget::eventFilter(watched, event);

@@ -26,6 +26,12 @@ struct ScreenFrameMetrics {
 // always be brought into view. A `PrimaryActionBar`'s shadow is drawn by the
 // frame, under the bar and through to the content for the pointer. The fixed
 // kind does not scroll (its column is as tall as the screen).
+//
+// The keyboard's place is never left behind the bar: a control the keyboard
+// brings the focus to (Tab, Backtab, a shortcut, from within the page or from
+// outside it) is scrolled into the part of the page the bar leaves in view,
+// as is whatever `reveal` is asked to show (a list's current row). A click
+// scrolls nothing, so it acts where it was aimed.
 class ScreenFrame : public QWidget {
     Q_OBJECT
 
@@ -62,12 +68,26 @@ public:
     // below it; none without a bar.
     int bottomInset() const;
 
+    // The room Qt leaves around a control it scrolls into view for the focus.
+    static constexpr int kRevealMargin = 50;
+    // Scrolls the least that brings `area` of `widget` (in the widget's own
+    // coordinates) into the part of the page the bar leaves in view, with
+    // `margin` above and below it; nothing when the area lies there already
+    // or the widget is not on this frame's page.
+    void reveal(const QWidget* widget, const QRect& area, int margin = kRevealMargin);
+    // The scrolling frame whose page holds `widget`; none outside one.
+    static ScreenFrame* holding(const QWidget* widget);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeBar();
+    // Reveals the control the keyboard brought the focus to: its input
+    // method's cursor rectangle where it has one of its own (a list's current
+    // row), else the whole control.
+    void revealFocus(QWidget* focused);
 
     Metrics metrics_;
     QScrollArea* scrollArea_ = nullptr;

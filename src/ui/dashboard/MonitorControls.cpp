@@ -48,8 +48,20 @@ MonitorControls::MonitorControls(MonitorSettings& settings, UpdateChecker& updat
                             tr("Shows live readings in the macOS menu bar, with a dropdown panel."),
                             TypeStyle::font(10.5, QFont::Normal), 1});
     connect(menuBarSwitch_, &SwitchToggle::flipped, this, [this](bool on) { settings_.setShowMenuBarMonitor(on); });
-    first->addWidget(menuBarSwitch_, 0, Qt::AlignVCenter);
-    first->addStretch(1);
+    // The switch, and under it, while the desktop has no tray, why it shows nothing.
+    auto* menuBarColumn = new QVBoxLayout;
+    menuBarColumn->setSpacing(kNoteSpacing);
+    menuBarColumn->addStretch(1);
+    menuBarColumn->addWidget(menuBarSwitch_, 0, Qt::AlignLeft);
+    trayNote_ = new RoleLabel(
+        tr("No system tray is running on this desktop, so the monitor has nowhere to appear until one starts."),
+        Palette::warning(), TypeStyle::font(10.5, QFont::Medium), this);
+    trayNote_->setObjectName(QStringLiteral("trayNote"));
+    trayNote_->setWordWrap(true);
+    trayNote_->hide();
+    menuBarColumn->addWidget(trayNote_);
+    menuBarColumn->addStretch(1);
+    first->addLayout(menuBarColumn, 1);
     first->addSpacing(12);
 
     auto* refresh = new QVBoxLayout;
@@ -92,6 +104,14 @@ MonitorControls::MonitorControls(MonitorSettings& settings, UpdateChecker& updat
     menuBar_->setObjectName(QStringLiteral("menuBarRow"));
     column->addWidget(menuBar_);
     this->refresh();
+}
+
+void MonitorControls::setTrayMissing(bool missing)
+{
+    if (trayNote_->isHidden() == missing) {
+        trayNote_->setHidden(!missing);
+        menuBarSwitch_->setAccessibleDescription(missing ? trayNote_->text() : QString());
+    }
 }
 
 void MonitorControls::refresh()

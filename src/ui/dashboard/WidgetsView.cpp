@@ -44,11 +44,12 @@ int WidgetsView::processRefreshMilliseconds(double refreshInterval)
 }
 
 WidgetsView::WidgetsView(MonitorStores stores, MonitorSettings& settings, UpdateChecker& updates,
-                         std::function<void()> openUpdateSheet, QWidget* parent)
+                         std::function<void()> openUpdateSheet, const ScreenServices& services, QWidget* parent)
     : QWidget(parent)
     , stores_(stores)
     , settings_(settings)
     , updates_(updates)
+    , trayPresence_(services.trayPresence)
     , processRefresh_([this] { stores_.tools.refreshProcesses(); },
                       [this] { return processRefreshMilliseconds(settings_.refreshInterval()); }, this)
 {
@@ -76,6 +77,9 @@ WidgetsView::WidgetsView(MonitorStores stores, MonitorSettings& settings, Update
     const auto requestSettings = [this] { settingsRefresher_->request(); };
     connect(&settings_, &Observable::didChange, this, requestSettings);
     connect(&updates_, &Observable::didChange, this, requestSettings);
+    if (services.whenTrayChanges) {
+        services.whenTrayChanges(this, requestSettings);
+    }
     new FeedViewer(stores_.feed, this);
     refresh();
 }
@@ -129,6 +133,7 @@ void WidgetsView::refreshDashboard()
 void WidgetsView::refreshSettings()
 {
     settingsRefresher_->settle();
+    controls_->setTrayMissing(trayPresence_ && trayPresence_() == platform::TrayPresence::absent);
     controls_->refresh();
     customizer_->refresh();
 }

@@ -3,6 +3,7 @@
 #include "model/MonitorSettings.h"
 #include "model/MonitorStores.h"
 #include "shared/MonitorKind.h"
+#include "ui/desktop/ScreenServices.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/scheduling/RepeatingTask.h"
 
@@ -28,7 +29,8 @@ class UpdateChecker;
 // the customiser. While the user can see it, it holds a subscription to the
 // monitor feed; while it is shown it reloads the processes at once and then
 // every max(4 s, 2 × the refresh interval). It stores nothing of its own: every control writes a preference,
-// and the cards are made anew only when the dashboard's list changes.
+// and the cards are made anew only when the dashboard's list changes. The
+// settings card follows whether the desktop has a tray for the menu-bar monitor.
 class WidgetsView : public QWidget {
     Q_OBJECT
 
@@ -47,9 +49,10 @@ public:
     // The pause between process reloads: max(4 s, twice the refresh interval).
     static int processRefreshMilliseconds(double refreshInterval);
 
-    // `openUpdateSheet` asks for the update sheet over the window.
+    // `openUpdateSheet` asks for the update sheet over the window; of the
+    // services the screen asks only whether the desktop has a tray.
     WidgetsView(MonitorStores stores, MonitorSettings& settings, UpdateChecker& updates,
-                std::function<void()> openUpdateSheet, QWidget* parent = nullptr);
+                std::function<void()> openUpdateSheet, const ScreenServices& services, QWidget* parent = nullptr);
     ~WidgetsView() override;
 
     MonitorControls* controls() const { return controls_; }
@@ -81,6 +84,7 @@ private:
     MonitorStores stores_;
     MonitorSettings& settings_;
     UpdateChecker& updates_;
+    std::function<platform::TrayPresence()> trayPresence_;
     CoalescedRefresh dashboardRefresher_{this, [this] { refreshDashboard(); }};
     // Queued to the controls, which it refreshes with the customiser.
     std::optional<CoalescedRefresh> settingsRefresher_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/commands/ToolTable.h"
+#include "platform/desktop/TrayPresence.h"
 
 #include <QIcon>
 #include <QImage>
@@ -15,7 +16,8 @@ class QWidget;
 namespace harborlite {
 
 // What the screens ask of the desktop besides the model: showing files in the
-// file manager, the icons the desktop draws for them and its file and folder choosers.
+// file manager, the icons the desktop draws for them, its file and folder
+// choosers and whether it has a tray.
 // The root view hands the same services to every screen; tests hand in fakes.
 struct ScreenServices {
     // Shows the files selected in the file manager; returns at once.
@@ -43,6 +45,12 @@ struct ScreenServices {
     // saying why; may be empty when reveals never fail.
     std::function<void(QObject* context, std::function<void(const QStringList& paths, const QString& message)> failed)>
         whenRevealFails = {};
+    // Whether the desktop has a tray for the menu-bar monitor, as last heard;
+    // may be empty when the screens are not told.
+    std::function<platform::TrayPresence()> trayPresence = {};
+    // Runs `changed` on the GUI thread, while `context` lives, whenever that
+    // answer may have changed; may be empty when it never does.
+    std::function<void(QObject* context, std::function<void()> changed)> whenTrayChanges = {};
 
     // The desktop's own file manager, icons by kind (FileIcons) and choosers.
     static ScreenServices real(platform::ToolTable tools = {});

@@ -1,13 +1,13 @@
 #include "ui/results/ResultsList.h"
 
 #include "model/ScanSession.h"
+#include "ui/components/ScreenFrame.h"
 #include "ui/results/CategorySectionHeader.h"
 #include "ui/results/ResultsModel.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -493,18 +493,13 @@ void ResultsList::scrollTo(const QModelIndex& index, ScrollHint hint)
         QListView::scrollTo(index, hint);
         return;
     }
-    if (!index.isValid()) {
+    ScreenFrame* frame = ScreenFrame::holding(this);
+    if (!index.isValid() || !frame) {
         return;
     }
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        auto* area = qobject_cast<QScrollArea*>(ancestor);
-        if (area && area->widget() && area->widget()->isAncestorOf(this)) {
-            const QRect rect = visualRect(index);
-            const QPoint centre = viewport()->mapTo(area->widget(), rect.center());
-            area->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + ResultsModel::kCardPadding);
-            return;
-        }
-    }
+    // The row with its card's padding, clear of the frame's bar.
+    const QRect row = visualRect(index);
+    frame->reveal(viewport(), row.adjusted(0, -ResultsModel::kCardPadding, 0, ResultsModel::kCardPadding), 0);
 }
 
 void ResultsList::changeEvent(QEvent* event)

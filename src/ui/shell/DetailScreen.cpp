@@ -51,7 +51,7 @@ QWidget* makeDetailScreen(Route route, AppModel& model, const ScreenServices& se
     case Route::widgets:
         return new WidgetsView(
             model.monitorStores(), model.settings(), model.updates(), [&model] { model.setShowUpdateSheet(true); },
-            parent);
+            services, parent);
     default:
         break;
     }

@@ -81,10 +81,14 @@ TrayItem::TrayItem(MonitorStores stores, const MonitorSettings& settings, std::f
             if (form_ == Form::statusNotifier) {
                 readingsRefresher_.request();
             }
+            emit trayChanged();
         });
     }
     if (hosts_.embedded) {
-        connect(hosts_.embedded.get(), &platform::XEmbedTray::changed, this, &TrayItem::refresh);
+        connect(hosts_.embedded.get(), &platform::XEmbedTray::changed, this, [this] {
+            refresh();
+            emit trayChanged();
+        });
     }
     const auto requestReadings = [this] {
         if (isInserted()) {
@@ -120,6 +124,17 @@ QString TrayItem::toolTip() const
 {
     const QString summary = MenuBarLabel::summary(MenuBarLabel::kinds(settings_.menuBar()), monitorInputs(stores_));
     return summary.isEmpty() ? kProductName : summary;
+}
+
+platform::TrayPresence TrayItem::trayPresence() const
+{
+    using Presence = platform::TrayPresence;
+    const Presence bus = host_ ? host_->state() : Presence::absent;
+    const Presence display = hosts_.embedded ? hosts_.embedded->state() : Presence::absent;
+    if (bus == Presence::present || display == Presence::present) {
+        return Presence::present;
+    }
+    return bus == Presence::unknown || display == Presence::unknown ? Presence::unknown : Presence::absent;
 }
 
 TrayItem::Form TrayItem::wantedForm() const

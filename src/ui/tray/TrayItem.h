@@ -4,6 +4,7 @@
 #include "engine/system/MaintenanceService.h"
 #include "model/MonitorFeed.h"
 #include "model/MonitorStores.h"
+#include "platform/desktop/TrayPresence.h"
 #include "ui/scheduling/CoalescedRefresh.h"
 #include "ui/tray/MenuBarPanel.h"
 
@@ -104,6 +105,10 @@ public:
     bool isPanelOpen() const;
     // The label's text, the summary, or the product name when no monitor is chosen.
     QString toolTip() const;
+    // Whether the desktop has a tray for the item, whatever the preference
+    // says: present when a StatusNotifierItem host or an XEmbed tray is
+    // there, absent when neither is, unknown until the desktop has answered.
+    platform::TrayPresence trayPresence() const;
 
     // Inserts, replaces or removes the item to match the preference and the trays.
     void refresh();
@@ -116,6 +121,8 @@ signals:
     void quitRequested();
     // The item came, went or changed its form.
     void insertedChanged();
+    // A tray came or went, or the desktop answered whether one is there.
+    void trayChanged();
     // The panel went off screen.
     void panelClosed();
 
