@@ -44,7 +44,8 @@ struct ScreenServices {
     std::function<void(QObject* context, std::function<void(const QStringList& paths, const QString& message)> failed)>
         whenRevealFails = {};
 
-    // The desktop's own file manager, icons by kind (FileIcons) and choosers.
+    // The desktop's own file manager, icons by kind (FileIcons) and choosers;
+    // the choosers write nothing of their own in the user's configuration.
     static ScreenServices real(platform::ToolTable tools = {});
 };
 
