@@ -87,6 +87,9 @@ ModelEngine ModelEngine::real()
         }
         return QuitOutcome::requested;
     };
+    engine.hasEnded = [](const RunningProcess& process) {
+        return ProcessService(ProcessService::ApplicationList{}).hasEnded(process);
+    };
     engine.measure = [](const QString& location) -> std::optional<Measurement> {
         if (!FS::exists(location)) {
             return std::nullopt;

@@ -30,6 +30,7 @@ struct ModelEngine {
     decltype(MonitorFeed::Engine::makeSampler) makeSampler;
     decltype(SystemTools::Engine::topProcesses) topProcesses;
     decltype(SystemTools::Engine::quit) quit;
+    decltype(SystemTools::Engine::hasEnded) hasEnded;
     decltype(SystemTools::Engine::startupItems) startupItems;
     decltype(SystemTools::Engine::setStartupItemEnabled) setStartupItemEnabled;
     decltype(SystemTools::Engine::runMaintenance) runMaintenance;
@@ -43,9 +44,9 @@ struct ModelEngine {
     DiskMap::Engine diskMap() const { return {buildDiskTree, listDirectory}; }
     SystemTools::Engine systemTools() const
     {
-        return {installedApps,  hasFullDiskAccess, topProcesses,   quit,   startupItems, setStartupItemEnabled,
-                runMaintenance, storageBreakdown,  localSnapshots, remove, measure,      uninstallPlan,
-                uninstall};
+        return {installedApps,         hasFullDiskAccess, topProcesses,     quit,           hasEnded, startupItems,
+                setStartupItemEnabled, runMaintenance,    storageBreakdown, localSnapshots, remove,   measure,
+                uninstallPlan,         uninstall};
     }
 
     // The machine's own scanners and services.

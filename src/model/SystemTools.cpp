@@ -158,6 +158,11 @@ void SystemTools::quit(const RunningProcess& process, bool force)
     refreshProcesses();
 }
 
+bool SystemTools::hasEnded(const RunningProcess& process) const
+{
+    return engine_.hasEnded(process);
+}
+
 void SystemTools::raiseBanner(const QString& title, const QString& message, bool isError)
 {
     emit bannerRaised(title, message, isError);

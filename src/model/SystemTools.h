@@ -89,6 +89,9 @@ public:
         // an application that may be asked. Called on the GUI thread; must
         // return at once.
         std::function<QuitOutcome(const RunningProcess& process, bool force)> quit;
+        // Whether the process sampled has ended since: its pid is gone or
+        // names a later process. Called on the GUI thread; must return at once.
+        std::function<bool(const RunningProcess& process)> hasEnded;
         std::function<QList<StartupItem>()> startupItems;
         // Throws ShellRunner::RunError when the item cannot be switched.
         std::function<void(bool enabled, const StartupItem& item)> setStartupItemEnabled;
@@ -149,6 +152,9 @@ public:
     // banner, a process that had already ended is no failure. The processes
     // are refreshed either way.
     void quit(const RunningProcess& process, bool force);
+    // Whether the process sampled has ended since; a process merely missing
+    // from the newest sample (no longer among the busiest) has not.
+    bool hasEnded(const RunningProcess& process) const;
 
     // Measures each location on a worker, one job per location so a small
     // file is not held up by a large folder; `done` gets each location with

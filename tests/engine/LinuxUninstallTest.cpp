@@ -6,13 +6,16 @@
 #include "shared/FileSystem.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "support/ImmutableFlag.h"
 #include "support/LinuxAppFixtures.h"
 #include "support/Mounts.h"
 #include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +274,87 @@ TEST_F(LinuxUninstallTest, AnAppImageWhoseWayChangedSinceThePlanIsRefused)
     EXPECT_TRUE(FS::exists(tree.path("home/Applications-aside/Tool-1.0.AppImage")));
 }
 
+// An AppImage in an immutable folder, and a bundle immutable itself, cannot
+// be removed, and there is no password prompt for the administrator's retry:
+// in every mode the application stays, and so does everything selected to go
+// with it (the menu entry that starts the AppImage, the bundle's launch agent
+// and caches). The report lists what stayed, and the retry's "nothing was
+// changed" is said of the retry alone.
+TEST_F(LinuxUninstallTest, AnApplicationThatCannotBeRemovedKeepsWhatStartsIt)
+{
+    tools.pkexec = test::writeFakeTool(tree.path("tools"), QStringLiteral("pkexec"),
+                                       "echo 'Error getting authority: Error initializing authority: Could not "
+                                       "connect: No such file or directory' >&2\n"
+                                       "exit 127\n");
+    const QString notes = tree.file("home/Applications/Notes-1.0.AppImage", 4096);
+    const QString entry = tree.file("home/.local/share/applications/appimagekit-notes.desktop",
+                                    test::desktopEntry("Notes", "\"" + notes + "\" %U"));
+    tree.file("Applications/Foo.app/Contents/Info", 4000);
+    const QString agent = tree.file("home/Library/LaunchAgents/com.example.foo.plist", 100);
+    const QString caches = tree.file("home/Library/Caches/com.example.foo/cache", 9000);
+    InstalledApp foo;
+    foo.bundleID = QStringLiteral("com.example.foo");
+    foo.name = QStringLiteral("Foo");
+    foo.url = tree.path("Applications/Foo.app");
+    foo.size = 4000;
+    struct Case {
+        const char* name;
+        InstalledApp app;
+        // Made immutable once the plan is made.
+        QStringList frozen;
+        QStringList kept;
+    };
+    const QList<Case> cases = {
+        {"an AppImage in an immutable folder", listed(notes), {tree.path("home/Applications")}, {entry}},
+        {"an immutable bundle", foo, {foo.url, foo.url + "/Contents"}, {FS::parentPath(caches), agent}},
+    };
+    const QString didNotRun = QStringLiteral(
+        ". The administrator's removal did not run: Administrator authorisation failed: No password prompt is "
+        "available on this system, so nothing was changed.");
+    for (const Case& c : cases) {
+        for (const Remover::Mode mode : Remover::allModes) {
+            SCOPED_TRACE(std::string(c.name) + " / " + rawValue(mode).toStdString());
+            const UninstallPlan plan = uninstaller().plan(c.app);
+            ASSERT_EQ(urls(plan.leftovers), c.kept);
+            const QMap<QString, QByteArray> before = test::bytesOf(c.app.url);
+            const auto thaw = qScopeGuard([&] {
+                for (const QString& frozen : c.frozen) {
+                    test::setImmutable(frozen, false);
+                }
+            });
+            for (const QString& frozen : c.frozen) {
+                if (!test::setImmutable(frozen, true)) {
+                    GTEST_SKIP() << "no immutable folder can be made here";
+                }
+            }
+
+            const CleanupReport report = uninstaller().uninstall(plan, mode);
+
+            ASSERT_EQ(report.failures.size(), 1);
+            const CleanupReport::Failure& failure = report.failures.first();
+            EXPECT_EQ(failure.url, c.app.url);
+            EXPECT_EQ(failure.error, EPERM);
+            EXPECT_TRUE(failure.reason.startsWith(QStringLiteral("Could not "))) << failure.reason.toStdString();
+            EXPECT_TRUE(failure.reason.endsWith(didNotRun)) << failure.reason.toStdString();
+            EXPECT_FALSE(test::recordedArguments(tools.pkexec).isEmpty());
+            EXPECT_EQ(report.removed, 0);
+            EXPECT_EQ(report.reclaimed, 0);
+            EXPECT_EQ(report.keptWithApp, c.kept);
+            // A shred overwrites a file before it unlinks it, so only the
+            // other modes leave the application's bytes as they were.
+            if (mode != Remover::Mode::shred) {
+                EXPECT_EQ(test::bytesOf(c.app.url), before);
+            }
+            EXPECT_TRUE(FS::exists(c.app.url));
+            for (const QString& kept : c.kept) {
+                EXPECT_TRUE(FS::exists(kept)) << kept.toStdString();
+            }
+            EXPECT_TRUE(FS::children(tree.path("home/.local/share/Trash/files"), {.includingHidden = true}).isEmpty());
+            QFile::remove(tools.pkexec + QStringLiteral(".args"));
+        }
+    }
+}
+
 // When flatpak is missing or refuses, the application stays installed and so
 // does its data: removing the data alone would leave it broken.
 TEST_F(LinuxUninstallTest, AFlatpakThatCannotBeRemovedKeepsItsData)
@@ -285,6 +369,7 @@ TEST_F(LinuxUninstallTest, AFlatpakThatCannotBeRemovedKeepsItsData)
     EXPECT_EQ(refused.failures.first().url, plan.app.url);
     EXPECT_EQ(refused.failures.first().reason, QStringLiteral("error: org.example.Editor not uninstalled"));
     EXPECT_EQ(refused.removed, 0);
+    EXPECT_EQ(refused.keptWithApp, QStringList{tree.path("home/.var/app/org.example.Editor")});
     EXPECT_TRUE(FS::exists(data));
 
     const QString missing = tree.path("tools/absent-flatpak");
@@ -325,6 +410,7 @@ TEST_F(LinuxUninstallTest, ADebianPackagesApplicationIsNeverRemoved)
     ASSERT_EQ(report.failures.size(), 1);
     EXPECT_EQ(report.failures.first().url, desktop);
     EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(report.keptWithApp, QStringList{item.url});
     EXPECT_TRUE(FS::exists(desktop));
     EXPECT_TRUE(FS::exists(tree.path("home/.var/app/vim/keep")));
 }

@@ -7,6 +7,7 @@
 #include "support/FakeReceiptTool.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "support/ImmutableFlag.h"
 #include "support/PlannedLocations.h"
 #include "support/PlistFixtures.h"
 #include "support/QtPrinters.h"
@@ -20,10 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,24 +143,6 @@ protected:
     platform::RunningApplications running = noApplicationsRunning();
 };
 
-// Sets or clears the file's immutable flag; false when this file system or
-// this process may not.
-bool setImmutable(const QString& path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
 QStringList urls(const QList<ScanItem>& items)
 {
     QStringList result;
@@ -199,7 +179,9 @@ TEST_F(UninstallerTest, PlanListsLeftoversResidueAndReceipts)
     ASSERT_EQ(plan.receipts.size(), 1);
 }
 
-TEST_F(UninstallerTest, UninstallRemovesSelectedItemsThenTheBundleAndForgetsOwnReceipts)
+// The bundle goes first, on its own, and the selected items only once it is
+// gone: an application that stays keeps what goes with it.
+TEST_F(UninstallerTest, UninstallRemovesTheBundleThenSelectedItemsAndForgetsOwnReceipts)
 {
     test::writeBundle(tree.path("Applications/Foo.app"), {{"CFBundleIdentifier", "com.example.foo"}});
     tree.file("home/Library/Caches/com.example.foo/big", 90000);
@@ -214,16 +196,17 @@ TEST_F(UninstallerTest, UninstallRemovesSelectedItemsThenTheBundleAndForgetsOwnR
     UninstallPlan plan = uninstaller().plan(fooApp());
     ASSERT_EQ(plan.receipts.size(), 2);
     plan.leftovers[1].isSelected = false;
-    QStringList removed;
+    QList<QStringList> removals;
     const CleanupReport report =
         uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode mode) {
-            removed = test::shownPaths(locations);
+            removals << test::shownPaths(locations);
             EXPECT_EQ(mode, Remover::Mode::trash);
             return Remover(Remover::Mode::permanent).remove(locations, false);
         }).uninstall(plan, Remover::Mode::trash);
 
-    EXPECT_EQ(removed, (QStringList{plan.leftovers.at(0).url, plan.app.url}));
+    EXPECT_EQ(removals, (QList<QStringList>{{plan.app.url}, {plan.leftovers.at(0).url}}));
     EXPECT_TRUE(report.failures.isEmpty());
+    EXPECT_TRUE(report.keptWithApp.isEmpty());
     EXPECT_EQ(report.removed, 2);
     EXPECT_FALSE(FS::exists(plan.app.url));
     EXPECT_TRUE(FS::exists(plan.leftovers.at(1).url));
@@ -380,9 +363,9 @@ TEST_F(UninstallerTest, AnAdministratorStepThatFailsHalfwayIsReportedAsPartlyDon
         {"an immutable file",
          [&]() -> QString {
              const QString frozen = tree.file("Applications/Foo.app/Contents/Frozen/keep", 4096);
-             return setImmutable(frozen, true) ? QStringLiteral("keep") : QString();
+             return test::setImmutable(frozen, true) ? QStringLiteral("keep") : QString();
          },
-         [&] { setImmutable(tree.path("Applications/Foo.app/Contents/Frozen/keep"), false); }},
+         [&] { test::setImmutable(tree.path("Applications/Foo.app/Contents/Frozen/keep"), false); }},
         {"a folder the command may not change",
          [&]() -> QString {
              // Root may change any folder: the command runs as this user here.
@@ -484,6 +467,8 @@ TEST_F(UninstallerTest, OnlyWhatTheGuardRefusedIsMarkedRefused)
     EXPECT_FALSE(FS::exists(plan.app.url));
 }
 
+// A locked leftover that fails while the bundle goes through stops the
+// forgetting, and is never retried as administrator.
 TEST_F(UninstallerTest, OtherFailuresBlockForgettingWithoutRetry)
 {
     UninstallPlan plan;
@@ -491,16 +476,60 @@ TEST_F(UninstallerTest, OtherFailuresBlockForgettingWithoutRetry)
     plan.receipts = {PackageReceipt{"com.example.foo", {}, std::nullopt, {plan.app.url}}};
     ScanItem locked;
     locked.url = tree.path("home/Library/Caches/locked");
+    locked.isSelected = true;
     plan.leftovers = {locked};
     const CleanupReport report =
         uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode) {
             CleanupReport r;
-            r.removed = 1;
-            r.failures.append({locations.first().shown, QStringLiteral("Device or resource busy"), EBUSY});
+            for (const platform::PlannedLocation& location : locations) {
+                if (location.shown == locked.url) {
+                    r.failures.append({location.shown, QStringLiteral("Device or resource busy"), EBUSY});
+                } else {
+                    r.removed += 1;
+                }
+            }
             return r;
         }).uninstall(plan, Remover::Mode::permanent);
-    EXPECT_EQ(report.failures.size(), 1);
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_EQ(report.failures.first().url, locked.url);
+    EXPECT_EQ(report.removed, 1);
     EXPECT_TRUE(administratorCommands().isEmpty());
+}
+
+// A bundle that stays, whatever stopped it, keeps every selected item: none
+// is handed to the removal, and the report lists them as kept with it.
+TEST_F(UninstallerTest, ABundleThatStaysKeepsWhatWouldHaveGoneWithIt)
+{
+    tree.file("Applications/Foo.app/Contents/Info", 10);
+    const QString agent = tree.file("home/Library/LaunchAgents/com.example.foo.plist", 100);
+    const QString caches = tree.file("home/Library/Caches/com.example.foo/cache", 9000);
+    tree.file("opt/foo/bin/foo", 40000);
+    package("com.example.foo", "Applications/Foo.app\nopt/foo\n");
+    UninstallPlan plan = uninstaller().plan(fooApp());
+    ASSERT_EQ(urls(plan.leftovers), (QStringList{FS::parentPath(caches), agent}));
+    ASSERT_EQ(plan.installedResidue.size(), 1);
+    plan.installedResidue[0].isSelected = true;
+    for (const int error : {EROFS, EBUSY, EACCES}) {
+        SCOPED_TRACE(error);
+        prompt(126);
+        QList<QStringList> removals;
+        const CleanupReport report =
+            uninstaller([&](const QList<platform::PlannedLocation>& locations, Remover::Mode mode) {
+                removals << test::shownPaths(locations);
+                return denied(error)(locations, mode);
+            }).uninstall(plan, Remover::Mode::trash);
+        EXPECT_EQ(removals, QList<QStringList>{{plan.app.url}});
+        ASSERT_EQ(report.failures.size(), 1);
+        EXPECT_EQ(report.failures.first().url, plan.app.url);
+        EXPECT_EQ(report.keptWithApp, (QStringList{FS::parentPath(caches), agent, tree.path("opt/foo")}));
+        EXPECT_EQ(report.removed, 0);
+        for (const QString& kept : report.keptWithApp) {
+            EXPECT_TRUE(FS::exists(kept)) << kept.toStdString();
+        }
+    }
+    // Only the missing right asked for the administrator, who was dismissed;
+    // no receipt was forgotten.
+    EXPECT_EQ(administratorCommands().size(), 1);
 }
 
 TEST_F(UninstallerTest, RunningInstancesAreAskedToQuitThenForced)

@@ -44,6 +44,7 @@ inline ModelEngine quietEngine()
     engine.makeSampler = [] { return ModelEngine::Sampler([] { return SystemSnapshot{}; }); };
     engine.topProcesses = [](int) { return QList<RunningProcess>{}; };
     engine.quit = [](const RunningProcess&, bool) { return QuitOutcome::refused; };
+    engine.hasEnded = [](const RunningProcess&) { return false; };
     engine.startupItems = [] { return QList<StartupItem>{}; };
     engine.setStartupItemEnabled = [](bool, const StartupItem&) {};
     engine.runMaintenance = [](const MaintenanceTask&) { return QString(); };

@@ -115,6 +115,7 @@ inline ModelEngine scriptedEngine(ScanScript& script, const std::shared_ptr<Fake
         services->quitForces.append(force);
         return services->quitAnswer;
     };
+    engine.hasEnded = [](const RunningProcess&) { return false; };
     engine.startupItems = [services] {
         ++services->startupLoads;
         return QList<StartupItem>{agentItem()};

@@ -1,10 +1,21 @@
 #include "ui/applications/ApplicationsPresentation.h"
+#include "engine/removal/Uninstaller.h"
+#include "platform/commands/ToolTable.h"
 #include "platform/machine/HomeFolder.h"
+#include "platform/readings/RunningApplications.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
+#include "support/ImmutableFlag.h"
+#include "support/LinuxAppFixtures.h"
 #include "support/QtPrinters.h"
 #include "ui/applications/UninstallPresentation.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -210,8 +221,9 @@ TEST(UninstallPresentation, MiddleAndReceiptLine)
 
 // The banner says how the application itself fared and why: nothing removed
 // reads as a failure with its reason, never as a partial success; only what
-// the safety guard refused is "protected"; any other skip says why; and what
-// an administrator's command took, in part or whole, is said as it went.
+// the safety guard refused is "protected"; any other skip says why; what
+// stayed with an application that stayed is named; and what an
+// administrator's command took, in part or whole, is said as it went.
 TEST(UninstallPresentation, EachBannerSaysWhatHappened)
 {
     const InstalledApp tool = app("Tool", "org.example.Tool");
@@ -221,6 +233,10 @@ TEST(UninstallPresentation, EachBannerSaysWhatHappened)
     const CleanupReport::Failure documents{QStringLiteral("/home/u/Documents/notes"),
                                            QStringLiteral("Inside Documents, which is only cleaned by hand."), 0, true};
     const QString volume = QStringLiteral("rm: skipping './Tool.app/Volume', since it's on a different device");
+    const QString noPrompt = QString::fromUtf8(
+        "Could not remove \u201CTool.AppImage\u201D: Operation not permitted. The administrator's removal did not "
+        "run: Administrator authorisation failed: No password prompt is available on this system, so nothing was "
+        "changed.");
     struct Row {
         const char* name;
         RemovalMode mode;
@@ -250,6 +266,21 @@ TEST(UninstallPresentation, EachBannerSaysWhatHappened)
          {"Could not remove Tool",
           QString::fromUtf8(
               "Could not remove \u201CTool.app\u201D: Permission denied. 1.5 MB reclaimed from 1 item(s)."),
+          true}},
+        {"the application stayed with its menu entry, no prompt for the administrator",
+         RemovalMode::trash,
+         {.failures = {{tool.url, noPrompt, EPERM}},
+          .keptWithApp = {QStringLiteral("/home/u/.local/share/applications/appimagekit-tool.desktop")}},
+         {"Could not remove Tool",
+          noPrompt + QString::fromUtf8(" \u201Cappimagekit-tool.desktop\u201D stayed with Tool."), true}},
+        {"the application stayed with several items",
+         RemovalMode::permanent,
+         {.failures = {{tool.url, "error: org.example.Tool not uninstalled"}},
+          .keptWithApp = {QStringLiteral("/home/u/.var/app/org.example.Tool"),
+                          QStringLiteral("/home/u/Library/LaunchAgents/org.example.Tool.plist"), cache}},
+         {"Could not remove Tool",
+          QString::fromUtf8("error: org.example.Tool not uninstalled. \u201Corg.example.Tool\u201D and 2 more "
+                            "item(s) stayed with Tool."),
           true}},
         {"a leftover skipped",
          RemovalMode::permanent,
@@ -314,4 +345,56 @@ TEST(UninstallPresentation, EachBannerSaysWhatHappened)
         EXPECT_EQ(banner.message, row.banner.message);
         EXPECT_EQ(banner.isError, row.banner.isError);
     }
+}
+
+// From the disk to the banner: an AppImage in an immutable folder, and no
+// password prompt for the administrator's retry. The application and the
+// menu entry that starts it both stay, and the banner says so, the retry's
+// "nothing was changed" said of the retry alone.
+TEST(UninstallPresentation, AnApplicationThatStaysKeepsItsMenuEntryAndTheBannerSaysSo)
+{
+    test::FixtureTree tree;
+    const platform::Seam<QString>::Override home(platform::homeFolder(), tree.path("home"));
+    const QString notes = tree.file("home/Applications/Notes-1.0.AppImage", 4096);
+    const QString entry = tree.file("home/.local/share/applications/appimagekit-notes.desktop",
+                                    test::desktopEntry("Notes", "\"" + notes + "\" %U"));
+    platform::ToolTable tools;
+    tools.pkexec = test::writeFakeTool(tree.folder("tools"), QStringLiteral("pkexec"),
+                                       "echo 'Error getting authority: Error initializing authority: Could not "
+                                       "connect: No such file or directory' >&2\n"
+                                       "exit 127\n");
+    LinuxApplications::Roots roots;
+    roots.flatpakSystem = tree.path("var/lib/flatpak");
+    roots.dpkgDatabase = tree.path("var/lib/dpkg");
+    roots.packageFilesRoot = tree.path("root");
+    const QList<InstalledApp> apps = LinuxApplications(roots).installedApps(true);
+    const auto listed = std::find_if(apps.begin(), apps.end(), [&](const InstalledApp& a) { return a.url == notes; });
+    ASSERT_NE(listed, apps.end());
+    const platform::RunningApplications nothingRuns{
+        [](const QString&, const QString&, const std::optional<platform::FileIdentity>&) {
+            return QList<platform::RunningInstance>();
+        },
+        [](const platform::RunningInstance&) {}, [](const platform::RunningInstance&) {},
+        [](const platform::RunningInstance&) { return true; }};
+    const Uninstaller uninstaller(
+        AppCatalog({tree.path("Applications")}, tree.path("Library"), LinuxApplications(roots)),
+        Uninstaller::defaultQuitGracePeriod, {}, tools, nothingRuns);
+    const UninstallPlan plan = uninstaller.plan(*listed);
+    const auto thaw = qScopeGuard([&] { test::setImmutable(tree.path("home/Applications"), false); });
+    if (!test::setImmutable(tree.path("home/Applications"), true)) {
+        GTEST_SKIP() << "no immutable folder can be made here";
+    }
+
+    const CleanupReport report = uninstaller.uninstall(plan, Remover::Mode::trash);
+
+    EXPECT_TRUE(QFileInfo::exists(notes));
+    EXPECT_TRUE(QFileInfo::exists(entry));
+    const UninstallPresentation::Banner banner = UninstallPresentation::banner(*listed, RemovalMode::trash, report);
+    EXPECT_EQ(banner.title, QStringLiteral("Could not remove Notes"));
+    EXPECT_EQ(banner.message,
+              QString::fromUtf8("Could not move \u201CNotes-1.0.AppImage\u201D to the Trash: Permission denied "
+                                "(operation not permitted). The administrator's removal did not run: Administrator "
+                                "authorisation failed: No password prompt is available on this system, so nothing "
+                                "was changed. \u201Cappimagekit-notes.desktop\u201D stayed with Notes."));
+    EXPECT_TRUE(banner.isError);
 }

@@ -1,24 +1,35 @@
 #include "platform/machine/HomeFolder.h"
+#include "shared/FileSystem.h"
 #include "support/EventWait.h"
 #include "support/FixtureTree.h"
+#include "support/TestRerun.h"
 #include "ui/desktop/FileAndFolderChooser.h"
 #include "ui/desktop/ScreenServices.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/wait.h>
 
 using namespace harborlite;
 
@@ -32,6 +43,84 @@ FileAndFolderChooser* openChooser(QWidget& parent)
 }
 
 } // namespace
+
+namespace {
+
+// Set in the child that chooses in a home of its own: that home.
+constexpr const char* kChooserHome = "HARBORLITE_CHOOSER_HOME";
+
+// Chooses a file and cancels a folder choice, as a user would, with HOME and
+// the configuration folder in `home`; run in a process of its own, where
+// Qt's settings have not yet been looked for anywhere else.
+void chooseInAHomeOfItsOwn(const QString& home)
+{
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), home);
+    const QString file = home + QStringLiteral("/Documents/report.pdf");
+    const ScreenServices services = ScreenServices::real();
+    QWidget parent;
+    parent.show();
+    QStringList chosen;
+    services.chooseFiles(&parent, [&](const QStringList& paths) { chosen = paths; });
+    FileAndFolderChooser* chooser = openChooser(parent);
+    ASSERT_NE(chooser, nullptr);
+    // Titled after what its button does, not Qt's "Open".
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Add Files and Folders"));
+    chooser->setDirectory(QFileInfo(file).absolutePath());
+    chooser->selectFile(file);
+    chooser->accept();
+    EXPECT_EQ(chosen, QStringList{file});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openChooser(parent), nullptr);
+
+    // The folder chooser, closed without a choice as soon as it shows.
+    QTimer::singleShot(0, &parent, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(services.chooseFolder(&parent, home), std::nullopt);
+}
+
+} // namespace
+
+// The choosers write nothing in the user's configuration folder: Qt's own
+// file dialog would keep its history, last folder and sidebar in
+// ~/.config/QtProject.conf, a file no user asked for. A child process
+// chooses in a home of its own, which is then looked through.
+TEST(FileChooser, TheChoosersKeepNothingInTheUsersConfiguration)
+{
+    if (const QByteArray home = qgetenv(kChooserHome); !home.isEmpty()) {
+        chooseInAHomeOfItsOwn(QFile::decodeName(home));
+        return;
+    }
+    test::FixtureTree tree;
+    tree.file("home/Documents/report.pdf", 100);
+    tree.folder("home/.config");
+    const test::TestRerun rerun({});
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChooserHome), tree.path("home"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QString::fromLocal8Bit(rerun.program()),
+                {QStringLiteral("--gtest_filter=") + QString::fromStdString(rerun.name())});
+    ASSERT_TRUE(child.waitForFinished(test::kWaitLimitMilliseconds));
+    const int status =
+        child.exitStatus() == QProcess::NormalExit ? W_EXITCODE(child.exitCode(), 0) : W_EXITCODE(0, SIGKILL);
+    rerun.judge(status, child.readAll().toStdString(), "choosing in a home of its own");
+
+    QStringList written;
+    QDirIterator entries(tree.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        written << entries.next().mid(tree.root().size() + 1);
+    }
+    written.sort();
+    EXPECT_TRUE(written.filter(QStringLiteral("QtProject")).isEmpty()) << written.join(' ').toStdString();
+    EXPECT_EQ(FS::children(tree.path("home/.config"), {.includingHidden = true}), QStringList{});
+}
 
 // The files-and-folders chooser opens in the home, never the working folder,
 // and next time where the user last chose.

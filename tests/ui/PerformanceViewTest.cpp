@@ -24,6 +24,7 @@
 #include <QHideEvent>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +58,9 @@ struct EngineScript {
     QuitOutcome quitAnswer = QuitOutcome::requested;
     // When set, quit requests go here instead of being answered with quitAnswer.
     std::function<QuitOutcome(const RunningProcess&, bool)> quitThrough;
+    // When set, whether a process has ended is asked here; else a process
+    // has ended once `processes`, the machine's, no longer holds it.
+    std::function<bool(const RunningProcess&)> endedThrough;
     bool switchFails = false;
 };
 
@@ -94,6 +98,15 @@ struct PerformanceScreen {
                 }
             }
             return script->quitThrough(process, force);
+        };
+        engine.hasEnded = [script = script](const RunningProcess& process) {
+            if (script->endedThrough) {
+                return script->endedThrough(process);
+            }
+            std::lock_guard lock(script->mutex);
+            return std::none_of(script->processes.begin(), script->processes.end(), [&](const RunningProcess& now) {
+                return now.pid == process.pid && now.startTime == process.startTime;
+            });
         };
         engine.setStartupItemEnabled = [script = script](bool enabled, const StartupItem& item) {
             std::lock_guard lock(script->mutex);
@@ -522,6 +535,8 @@ TEST(PerformanceView, AProcessThatEndsWhileTheListIsHeldLosesItsQuitAtTheNextSam
     ASSERT_NE(ended, nullptr);
     EXPECT_FALSE(ended->quitButton()->isVisible());
     EXPECT_EQ(ended->findChild<RoleLabel*>("name")->color(), Palette::inkTertiary());
+    EXPECT_EQ(ended->findChild<RoleLabel*>("cpu")->text(), QString());
+    EXPECT_EQ(ended->findChild<RoleLabel*>("memory")->text(), QString());
     ProcessRow* below = screen.rowOf(10);
     EXPECT_TRUE(below->quitButton()->isVisible());
     EXPECT_EQ(below->findChild<RoleLabel*>("cpu")->text(), "0.5%");
@@ -533,6 +548,71 @@ TEST(PerformanceView, AProcessThatEndsWhileTheListIsHeldLosesItsQuitAtTheNextSam
     EXPECT_EQ(rowPids(view).size(), 15);
     EXPECT_EQ(screen.rowOf(busyRow.pid), nullptr);
     EXPECT_EQ(screen.rowOf(10), nullptr);
+}
+
+// The sample holds the forty busiest processes: one that drops out of it
+// while the list is held still runs, and its row keeps its Quit and its
+// figures; one that ended is greyed and says nothing of its figures, with no
+// Quit. The machine tells them apart: the pid still names the process
+// sampled (its start time), or not.
+TEST(PerformanceView, OnlyAProcessThatEndedLosesItsQuit)
+{
+    PerformanceScreen screen;
+    screen.script->endedThrough = ModelEngine::real().hasEnded;
+    QProcess quiet;
+    QProcess ending;
+    QList<RunningProcess> shown;
+    for (QProcess* program : {&quiet, &ending}) {
+        program->start(QStringLiteral("/bin/sleep"), {QStringLiteral("300")});
+        ASSERT_TRUE(program->waitForStarted());
+        RunningProcess row = process(qint32(program->processId()), 6, true, 9'000'000);
+        row.startTime = platform::processStartTime(QStringLiteral("/proc"), pid_t(row.pid));
+        ASSERT_NE(row.startTime, 0u);
+        shown.append(row);
+    }
+    const auto stopQuiet = qScopeGuard([&] {
+        quiet.kill();
+        quiet.waitForFinished(test::kWaitLimitMilliseconds);
+    });
+    screen.setProcesses(shown);
+    PerformanceView& view = screen.open();
+    waitFor([&] { return view.processRows().size() == 2; });
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(view.processList(), &enter);
+    ending.kill();
+    ASSERT_TRUE(ending.waitForFinished(test::kWaitLimitMilliseconds));
+
+    // Forty busier processes, then the quiet one, which the sample leaves out.
+    QList<RunningProcess> machine;
+    for (int i = 0; i < 40; ++i) {
+        machine.append(process(300 + i, 90 - i));
+    }
+    RunningProcess idle = shown.first();
+    idle.cpu = 0.1;
+    machine.append(idle);
+    screen.setProcesses(machine);
+    screen.tools().refreshProcesses();
+    waitFor([&] { return screen.tools().processes() == machine.mid(0, 40); });
+    test::settle();
+
+    ASSERT_EQ(rowPids(view), (QList<qint32>{shown[0].pid, shown[1].pid}));
+    ProcessRow* running = screen.rowOf(shown[0].pid);
+    EXPECT_TRUE(running->quitButton()->isVisible());
+    EXPECT_EQ(running->findChild<RoleLabel*>("name")->color(), Palette::ink());
+    EXPECT_EQ(running->findChild<RoleLabel*>("cpu")->text(), "6.0%");
+    EXPECT_EQ(running->findChild<RoleLabel*>("memory")->text(), Format::byteText(9'000'000));
+    ProcessRow* ended = screen.rowOf(shown[1].pid);
+    EXPECT_FALSE(ended->quitButton()->isVisible());
+    EXPECT_EQ(ended->findChild<RoleLabel*>("name")->color(), Palette::inkTertiary());
+    EXPECT_EQ(ended->findChild<RoleLabel*>("cpu")->text(), QString());
+    EXPECT_EQ(ended->findChild<RoleLabel*>("memory")->text(), QString());
+
+    // Its Quit still reaches the running process.
+    QTest::mouseClick(running->quitButton(), Qt::LeftButton);
+    {
+        std::lock_guard lock(screen.script->mutex);
+        EXPECT_EQ(screen.script->quits, (QList<std::pair<qint32, bool>>{{shown[0].pid, false}}));
+    }
 }
 
 // Quit goes to the process the row showed when the button went down: a new

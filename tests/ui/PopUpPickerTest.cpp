@@ -2,6 +2,7 @@
 #include "ui/theme/MenuStyle.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -105,6 +106,40 @@ TEST(PopUpPicker, KeysOpenTheMenuOrStepThroughTheEntries)
     EXPECT_TRUE(picker.isPopupVisible());
     picker.popup()->hide();
     EXPECT_EQ(picker.focusPolicy(), Qt::StrongFocus);
+}
+
+// Whichever key opens the menu, it opens on the chosen entry, highlighted,
+// so Down goes to the next one and Return picks it.
+TEST(PopUpPicker, TheMenuOpensOnTheChosenEntryForTheKeyboard)
+{
+    PopUpPicker picker(kModes);
+    picker.show();
+    QSignalSpy picked(&picker, &PopUpPicker::activated);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } openers[] = {{Qt::Key_Space, Qt::NoModifier},
+                   {Qt::Key_Return, Qt::NoModifier},
+                   {Qt::Key_Enter, Qt::NoModifier},
+                   {Qt::Key_F4, Qt::NoModifier},
+                   {Qt::Key_Down, Qt::AltModifier}};
+    for (const auto& opener : openers) {
+        SCOPED_TRACE(QKeySequence(opener.key | opener.modifiers).toString().toStdString());
+        picker.setCurrentIndex(1);
+        picked.clear();
+        QTest::keyClick(&picker, opener.key, opener.modifiers);
+        QMenu* menu = picker.popup();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(picker.isPopupVisible());
+        EXPECT_EQ(menu->activeAction(), menu->actions().at(1));
+        QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_EQ(menu->activeAction(), menu->actions().at(2));
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_FALSE(picker.isPopupVisible());
+        EXPECT_EQ(picker.currentIndex(), 2);
+        ASSERT_EQ(picked.count(), 1);
+        EXPECT_EQ(picked.at(0).at(0).toInt(), 2);
+    }
 }
 
 TEST(PopUpPicker, GlassCapsuleAlwaysBorderlessOnlyWhileHoveredOrOpen)

@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,45 @@ TEST(Sidebar, ClickingARowSelectsItsRoute)
         EXPECT_EQ(bool(row->state().checked), route == Route::privacy);
         EXPECT_EQ(row->text(QAccessible::Name), title(route));
     }
+}
+
+// The keyboard opens the focused entry with Space, Return or Enter alike; a
+// key held down opens it once.
+TEST(Sidebar, SpaceReturnAndEnterOpenTheFocusedRow)
+{
+    ShownSidebar shown;
+    AppModel& model = shown.model;
+    Sidebar& sidebar = shown.sidebar;
+    QApplication::setActiveWindow(&sidebar);
+    test::waitFor([&] { return sidebar.isActiveWindow(); });
+    const struct {
+        Qt::Key key;
+        Route route;
+    } presses[] = {
+        {Qt::Key_Return, Route::maintenance}, {Qt::Key_Enter, Route::privacy}, {Qt::Key_Space, Route::shredder}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(title(press.route).toStdString());
+        SidebarRow* row = sidebar.row(press.route);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), row);
+        QSignalSpy clicks(row, &QAbstractButton::clicked);
+        QTest::keyClick(row, press.key);
+        EXPECT_EQ(model.route(), press.route);
+        EXPECT_EQ(clicks.count(), 1);
+        test::WindowFixture::settle();
+        EXPECT_TRUE(row->isSelected());
+        EXPECT_EQ(QApplication::focusWidget(), row);
+    }
+    // A held Return repeats its press: the entry opens once.
+    SidebarRow* row = sidebar.row(Route::largeFiles);
+    row->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(row, &QAbstractButton::clicked);
+    QTest::keyPress(row, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(row, &repeat);
+    QTest::keyRelease(row, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(model.route(), Route::largeFiles);
 }
 
 // After Tab has brought the focus ring to a row, a click on another row

@@ -31,6 +31,10 @@ struct CleanupReport {
     // that went are in `reclaimed`, the rest stays among the failures with
     // the reason it stayed.
     QStringList partlyRemovedPermanentlyAsAdministrator = {};
+    // An uninstall's selected items left untouched because the application
+    // stayed: they go only once it is gone, so an application that stays
+    // keeps its menu entries, launchers and data.
+    QStringList keptWithApp = {};
 };
 
 } // namespace harborlite

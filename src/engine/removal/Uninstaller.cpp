@@ -82,6 +82,15 @@ QList<platform::PlannedLocation> selectedLocations(const UninstallPlan& plan)
     return locations;
 }
 
+QStringList selectedPaths(const UninstallPlan& plan)
+{
+    QStringList paths;
+    for (const platform::PlannedLocation& location : selectedLocations(plan)) {
+        paths << location.shown;
+    }
+    return paths;
+}
+
 // The administrator's removal of the planned bundle and nothing else: root
 // follows every link, so the command enters the bundle's real folder as
 // planned, checks that it and the bundle are still the ones planned (device
@@ -159,6 +168,7 @@ CleanupReport Uninstaller::refusedAsPackaged(const UninstallPlan& plan)
 {
     CleanupReport report;
     report.failures.append({plan.app.url, packagedReason()});
+    report.keptWithApp = selectedPaths(plan);
     return report;
 }
 
@@ -178,10 +188,12 @@ CleanupReport Uninstaller::uninstallFlatpak(const UninstallPlan& plan, Remover::
     const QString& id = plan.app.bundleID;
     // Gone since it was listed: nothing to remove, as for any other vanished location.
     if (!FS::exists(plan.app.url)) {
-        return remove(selectedLocations(plan), mode);
+        removeWhatFollowsApp(plan, mode, report);
+        return report;
     }
     const auto fail = [&](const QString& reason) {
         report.failures.append({plan.app.url, reason});
+        removeWhatFollowsApp(plan, mode, report);
         report.duration = static_cast<double>(clock.elapsed()) / 1000.0;
         return report;
     };
@@ -209,13 +221,32 @@ CleanupReport Uninstaller::uninstallFlatpak(const UninstallPlan& plan, Remover::
     } catch (const ShellRunner::RunError& error) {
         return fail(error.errorDescription());
     }
-    // The application is gone; only now does its data go, so a refused
-    // removal never leaves an installed application without its data.
-    report = remove(selectedLocations(plan), mode);
-    report.removed += 1;
-    report.reclaimed += size;
+    // The application is gone; only now does its data go.
+    report.removed = 1;
+    report.reclaimed = size;
+    removeWhatFollowsApp(plan, mode, report);
     report.duration = static_cast<double>(clock.elapsed()) / 1000.0;
     return report;
+}
+
+void Uninstaller::removeWhatFollowsApp(const UninstallPlan& plan, Remover::Mode mode, CleanupReport& report) const
+{
+    const bool appStayed =
+        std::any_of(report.failures.begin(), report.failures.end(),
+                    [&](const CleanupReport::Failure& failure) { return failure.url == plan.app.url; });
+    if (appStayed) {
+        report.keptWithApp = selectedPaths(plan);
+        return;
+    }
+    const QList<platform::PlannedLocation> locations = selectedLocations(plan);
+    if (locations.isEmpty()) {
+        return;
+    }
+    const CleanupReport rest = remove(locations, mode);
+    report.reclaimed += rest.reclaimed;
+    report.removed += rest.removed;
+    report.failures += rest.failures;
+    report.duration += rest.duration;
 }
 
 void Uninstaller::retryAsAdministrator(const QString& command, const UninstallPlan& plan, CleanupReport& report) const
@@ -252,11 +283,17 @@ void Uninstaller::retryAsAdministrator(const QString& command, const UninstallPl
         report.reclaimed += went;
         report.partlyRemovedPermanentlyAsAdministrator << plan.app.url;
     }
-    // Whoever dismissed the prompt knows why; any other error says why the
-    // rest stayed better than the missing right that asked for it.
-    if (error && error->kind() != ShellRunner::RunError::Kind::cancelled) {
-        failure->reason = lastLine(error->errorDescription());
+    // Whoever dismissed the prompt knows why. A command that ran and failed
+    // says why the rest stayed better than the missing right that asked for
+    // it; one that never ran keeps that right's reason, and what it says of
+    // itself ("nothing was changed") is said of its own step only.
+    if (!error || error->kind() == ShellRunner::RunError::Kind::cancelled) {
+        return;
     }
+    failure->reason = error->kind() == ShellRunner::RunError::Kind::commandFailed
+        ? lastLine(error->errorDescription())
+        : QCoreApplication::translate("Uninstaller", "%1. The administrator's removal did not run: %2")
+              .arg(failure->reason, lastLine(error->errorDescription()));
 }
 
 CleanupReport Uninstaller::remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const
@@ -342,9 +379,9 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
     }
     quitIfRunning(plan);
 
-    QList<platform::PlannedLocation> locations = selectedLocations(plan);
-    locations << plan.plannedApp();
-    CleanupReport report = remove(locations, mode);
+    // The application goes first, alone: what starts it and what it keeps
+    // go only once it is gone, so one that stays can still be started.
+    CleanupReport report = remove({plan.plannedApp()}, mode);
 
     const auto isBundle = [&](const CleanupReport::Failure& failure) { return failure.url == plan.app.url; };
     const auto bundleFailure = std::find_if(report.failures.begin(), report.failures.end(), isBundle);
@@ -355,6 +392,7 @@ CleanupReport Uninstaller::uninstall(const UninstallPlan& plan, Remover::Mode mo
     if (command) {
         retryAsAdministrator(*command, plan, report);
     }
+    removeWhatFollowsApp(plan, mode, report);
 
     if (report.failures.isEmpty()) {
         for (const PackageReceipt& receipt : plan.receipts) {

@@ -42,10 +42,13 @@ public:
     // ~/.local/bin or ~/.var, is followed as planned when uninstalling.
     UninstallPlan plan(const InstalledApp& app) const;
 
-    // Quits the application, removes the selected items and then the bundle
-    // (an AppImage: its file), each on its planned way, retries the bundle as
-    // administrator when a missing right (EACCES or EPERM) stopped it, and
-    // when nothing failed makes the system forget the application's receipts.
+    // Quits the application, removes the bundle (an AppImage: its file) on
+    // its planned way, retries it as administrator when a missing right
+    // (EACCES or EPERM) stopped it, then removes the selected items, each on
+    // its planned way, and when nothing failed makes the system forget the
+    // application's receipts. The selected items go only once the
+    // application is gone: one that stays keeps its menu entries, launchers
+    // and data, and the report lists them (keptWithApp).
     // The administrator's command acts on the planned bundle only: it enters
     // the bundle's real folder as planned ("cd -P"), checks that folder's and
     // the bundle's device and inode against the plan, then removes
@@ -54,11 +57,15 @@ public:
     // every mode, and the report says so (removedPermanentlyAsAdministrator).
     // After the command the bundle is looked at again: the bytes that went
     // are counted, and a bundle it removed in part stays a failure, saying
-    // why the rest stayed (partlyRemovedPermanentlyAsAdministrator).
+    // why the rest stayed (partlyRemovedPermanentlyAsAdministrator). A
+    // command that never ran (no prompt, authorisation refused) leaves the
+    // bundle's reason, followed by "The administrator's removal did not run:
+    // <why>".
     // A Flatpak application is removed by
     // "flatpak uninstall --noninteractive --user|--system <id>" first, and
     // its selected leftovers only once that succeeded. A Debian package's
-    // application is never removed: the report holds one failure for it.
+    // application is never removed: the report holds one failure for it,
+    // and nothing else goes.
     CleanupReport uninstall(const UninstallPlan& plan, Remover::Mode mode) const;
 
     // Why a Debian package's application is not removed here, as the report
@@ -68,6 +75,9 @@ public:
 private:
     static CleanupReport refusedAsPackaged(const UninstallPlan& plan);
     CleanupReport uninstallFlatpak(const UninstallPlan& plan, Remover::Mode mode) const;
+    // Removes the selected items into `report` once the application is gone
+    // (no failure for it there); lists them as kept when it stayed.
+    void removeWhatFollowsApp(const UninstallPlan& plan, Remover::Mode mode, CleanupReport& report) const;
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, Remover::Mode mode) const;
     void retryAsAdministrator(const QString& command, const UninstallPlan& plan, CleanupReport& report) const;
     void quitIfRunning(const UninstallPlan& plan) const;

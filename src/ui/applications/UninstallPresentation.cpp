@@ -157,6 +157,14 @@ Banner banner(const InstalledApp& app, RemovalMode mode, const CleanupReport& re
         sentences << QCoreApplication::translate("UninstallPane", text)
                          .arg(app.name, FailureText::sentence(appFailure->reason));
     }
+    // What goes with the application stays with it when it stays.
+    if (!report.keptWithApp.isEmpty()) {
+        const QString first = QChar(0x201C) + FS::lastPathComponent(report.keptWithApp.first()) + QChar(0x201D);
+        sentences << (report.keptWithApp.size() == 1
+                          ? QCoreApplication::translate("UninstallPane", "%1 stayed with %2.").arg(first, app.name)
+                          : QCoreApplication::translate("UninstallPane", "%1 and %2 more item(s) stayed with %3.")
+                                .arg(first, ReviewText::count(report.keptWithApp.size() - 1), app.name));
+    }
     if (!failures.refused.isEmpty()) {
         sentences << QCoreApplication::translate("UninstallPane", "%1 item(s) were protected.")
                          .arg(ReviewText::count(failures.refused.size()));

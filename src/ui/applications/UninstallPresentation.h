@@ -75,8 +75,10 @@ struct Banner {
 // remove <name>" when it stayed whole, "<name> partly removed" when an
 // administrator's command took part of it. The message gives, in order: why
 // the application stayed, "<bytes> reclaimed from <n> item(s).", what the
-// administrator's command took in part and why the rest stayed, "<k> item(s)
-// were protected." for what the safety guard refused, why the first other
+// administrator's command took in part and why the rest stayed, what stayed
+// with an application that stayed ("“<item>” stayed with <name>.", "“<item>”
+// and <m> more item(s) stayed with <name>."), "<k> item(s) were protected."
+// for what the safety guard refused, why the first other
 // item was skipped (and how many more were), and that the administrator's
 // command deleted the application for good (in shred mode, without
 // shredding). An error whenever anything failed.

@@ -139,6 +139,10 @@ void PopUpPicker::showPopup()
     const QPoint at =
         mapToGlobal(QPointF(capsule.left() - textShift, capsule.center().y() - MenuStyle::kRowHeight / 2.0).toPoint());
     menu->popup(at, chosen);
+    // The keyboard starts at the chosen entry, so Down goes to the next one.
+    if (chosen != nullptr) {
+        menu->setActiveAction(chosen);
+    }
 }
 
 QMenu* PopUpPicker::makeMenu()

@@ -13,8 +13,9 @@ namespace harborlite {
 // A pop-up button of the design system: a capsule showing the chosen entry's
 // title with an up-and-down chevron at its trailing end. A press (or Space,
 // Return, Alt+Down) opens the entries as a menu in the system's look
-// (`MenuStyle`), the chosen one checked and laid over the button; Up and Down
-// step through the entries without opening it. The glass kind is the plain
+// (`MenuStyle`), the chosen one checked, laid over the button and
+// highlighted, so the keyboard goes on from it; Up and Down step through the
+// entries without opening it. The glass kind is the plain
 // glass button's capsule (card fill at the button's hover and press
 // opacities, surface stroke); the borderless kind draws only the title and the
 // chevron, with a faint capsule while hovered or open, for a menu inside a

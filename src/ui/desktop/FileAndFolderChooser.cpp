@@ -16,6 +16,8 @@ FileAndFolderChooser::FileAndFolderChooser(QWidget* parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
+    // Qt's own title, "Open", is what Return does to a folder here.
+    setWindowTitle(windowTitleText());
     setWindowModality(Qt::WindowModal);
     // Return in the name field would choose what it names; a folder opens.
     nameField_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -46,6 +48,11 @@ FileAndFolderChooser::FileAndFolderChooser(QWidget* parent)
 QString FileAndFolderChooser::addTitle()
 {
     return tr("&Add");
+}
+
+QString FileAndFolderChooser::windowTitleText()
+{
+    return tr("Add Files and Folders");
 }
 
 FileAndFolderChooser* FileAndFolderChooser::open(QWidget* parent, const QString& start,

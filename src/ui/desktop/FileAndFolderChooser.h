@@ -12,7 +12,8 @@ namespace harborlite {
 // dialog picks one or the other, and no desktop's own dialog on Linux, the
 // portal's included, offers both at once). Return on one folder, typed or
 // selected, opens it, as a double click does; the chooser's button, "Add",
-// takes the selection as it is, folders included.
+// takes the selection as it is, folders included, and the window is titled
+// after it: "Add Files and Folders".
 class FileAndFolderChooser : public QFileDialog {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ protected:
 private:
     // The button's title: what it does with the selection.
     static QString addTitle();
+    // The window's title, after the button's.
+    static QString windowTitleText();
     // Shows the one folder typed or selected, a linked one too; false when
     // what is chosen is not one folder.
     bool enterChosenFolder();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QSettings>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -61,6 +62,13 @@ QImage loadIcon(const QString& iconName, int side)
 
 ScreenServices ScreenServices::real(platform::ToolTable tools)
 {
+    // Qt's file dialogs keep their history, last folder and sidebar in the
+    // user's QtProject.conf, a file every Qt program shares and no user asked
+    // this one to write. Nothing here keeps Qt settings of its own, so the
+    // user's are pointed below a file, where no folder, and so no settings
+    // file, can ever be made: the choosers remember nothing but what they are
+    // given (the folder last chosen, below), and read no other program's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     auto icons = std::make_shared<FileIcons>();
     auto reveals = std::make_shared<FileManagerReveal>(std::move(tools));
     // The choosers open where the user last chose something, else in the home.

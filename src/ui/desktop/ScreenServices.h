@@ -52,7 +52,8 @@ struct ScreenServices {
     // answer may have changed; may be empty when it never does.
     std::function<void(QObject* context, std::function<void()> changed)> whenTrayChanges = {};
 
-    // The desktop's own file manager, icons by kind (FileIcons) and choosers.
+    // The desktop's own file manager, icons by kind (FileIcons) and choosers;
+    // the choosers write nothing of their own in the user's configuration.
     static ScreenServices real(platform::ToolTable tools = {});
 };
 

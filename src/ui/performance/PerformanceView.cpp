@@ -339,9 +339,10 @@ void PerformanceView::showProcesses()
         return a.pid == b.pid && a.startTime == b.startTime && a.isApplication == b.isApplication;
     };
     if (processesHeld()) {
-        // Each row keeps its place with its process's newer figures; a row
-        // the sample no longer lists at all (its process may have ended) is
-        // greyed, with nothing left to quit.
+        // Each row keeps its place with its process's newer figures. A
+        // process the sample leaves out may only have dropped below the
+        // busiest: its row is greyed, with nothing left to quit, only once
+        // its pid no longer names it.
         const QList<RunningProcess>& sampled = tools_.processes();
         for (ProcessRow* row : processRows_) {
             const auto now = std::find_if(sampled.begin(), sampled.end(), [&](const RunningProcess& process) {
@@ -349,8 +350,9 @@ void PerformanceView::showProcesses()
             });
             if (now != sampled.end()) {
                 row->setProcess(*now);
+            } else if (!row->hasEnded() && tools_.hasEnded(row->process())) {
+                row->setEnded();
             }
-            row->setListed(now != sampled.end());
         }
         processOrderDeferred_ = true;
         return;
@@ -365,7 +367,6 @@ void PerformanceView::showProcesses()
             row = *kept;
             processRows_.erase(kept);
             row->setProcess(process);
-            row->setListed(true);
         } else {
             // The row hands over the process it showed when pressed.
             row = new ProcessRow(process,

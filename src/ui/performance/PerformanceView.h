@@ -34,8 +34,9 @@ class SystemTools;
 // it asks for nothing. Switching and quitting go through the system tools,
 // which report failures as banners. While the pointer is over the process
 // rows or a Quit is held, a new sample only refreshes the rows in place (a row
-// whose process it no longer lists is greyed, without its Quit); they take
-// their new order once it is let go, so nothing moves under a click.
+// whose process has ended is greyed, without its figures and its Quit; one
+// merely no longer among the busiest keeps them); they take their new order
+// once it is let go, so nothing moves under a click.
 class PerformanceView : public QWidget {
     Q_OBJECT
 

@@ -157,12 +157,12 @@ void ProcessRow::setProcess(RunningProcess process)
     present(process_);
 }
 
-void ProcessRow::setListed(bool listed)
+void ProcessRow::setEnded()
 {
-    if (listed == isListed_) {
+    if (hasEnded_) {
         return;
     }
-    isListed_ = listed;
+    hasEnded_ = true;
     showQuit();
     present(process_);
 }
@@ -170,7 +170,7 @@ void ProcessRow::setListed(bool listed)
 void ProcessRow::showQuit()
 {
     if (quit_ != nullptr) {
-        quit_->setVisible(isListed_ || isHeld());
+        quit_->setVisible(!hasEnded_ || isHeld());
     }
 }
 
@@ -214,14 +214,13 @@ QMenu* ProcessRow::makeQuitMenu()
 
 void ProcessRow::present(const RunningProcess& process)
 {
-    static_cast<Dot*>(dot_)->setRole(isListed_ ? dotRole(process.cpu) : PaletteRole::inkTertiary);
-    name_->setColor(isListed_ ? Palette::ink() : Palette::inkTertiary());
-    cpu_->setColor(isListed_ ? Palette::inkSecondary() : Palette::inkTertiary());
-    memory_->setColor(cpu_->color());
+    static_cast<Dot*>(dot_)->setRole(hasEnded_ ? PaletteRole::inkTertiary : dotRole(process.cpu));
+    name_->setColor(hasEnded_ ? Palette::inkTertiary() : Palette::ink());
     name_->setText(process.name);
     pid_->setText(QString::number(process.pid));
-    cpu_->setText(cpuText(process.cpu));
-    memory_->setText(memoryText(process.memory));
+    // An ended process uses nothing: its last figures would say otherwise.
+    cpu_->setText(hasEnded_ ? QString() : cpuText(process.cpu));
+    memory_->setText(hasEnded_ ? QString() : memoryText(process.memory));
     setAccessibleName(process.name);
 }
 

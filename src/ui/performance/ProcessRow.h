@@ -25,9 +25,9 @@ class RoleLabel;
 // menu opened (a newer sample may arrive before the release) and false for
 // Quit, true for Force Quit. Every row is one text line and its padding tall,
 // the button's capsule as tall as that line, so the list keeps one rhythm
-// whether a row has a "Quit" or not. A row whose process the newest sample no
-// longer lists (it may have ended) is greyed and loses its "Quit", so nothing
-// is offered for a process that may be gone.
+// whether a row has a "Quit" or not. A row whose process has ended is greyed,
+// says nothing of its figures and loses its "Quit", so nothing is offered
+// for a process that is gone.
 class ProcessRow : public QWidget {
     Q_OBJECT
 
@@ -59,11 +59,11 @@ public:
     const RunningProcess& process() const { return process_; }
     // Shows the same process's newer sample; the hover stays.
     void setProcess(RunningProcess process);
-    // Whether the newest sample lists the process; a row no longer listed is
-    // greyed and its "Quit" hidden, once let go when it is held: a press under
-    // way still reaches the process it was pressed for.
-    void setListed(bool listed);
-    bool isListed() const { return isListed_; }
+    // The process has ended: the row is greyed, its figures go, and its
+    // "Quit" is hidden, once let go when it is held: a press under way still
+    // reaches the process it was pressed for. An ended process stays so.
+    void setEnded();
+    bool hasEnded() const { return hasEnded_; }
     bool isHovering() const { return isHovering_; }
     // The "Quit" button is held down or its menu is open.
     bool isHeld() const;
@@ -83,7 +83,7 @@ protected:
 
 private:
     void present(const RunningProcess& process);
-    // Shows the "Quit" while the process is listed or the button is held.
+    // Shows the "Quit" while the process runs or the button is held.
     void showQuit();
 
     RunningProcess process_;
@@ -100,7 +100,7 @@ private:
     QWidget* actionSlot_;
     GlassCompatButton* quit_ = nullptr;
     bool isHovering_ = false;
-    bool isListed_ = true;
+    bool hasEnded_ = false;
 };
 
 } // namespace harborlite

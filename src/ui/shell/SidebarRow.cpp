@@ -7,6 +7,7 @@
 #include "ui/theme/TypeStyle.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -101,6 +102,16 @@ QSize SidebarRow::sizeHint() const
 QSize SidebarRow::minimumSizeHint() const
 {
     return {80, sizeHint().height()};
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SidebarRow::enterEvent(QEnterEvent* event)

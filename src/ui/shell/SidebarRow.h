@@ -46,6 +46,8 @@ public:
 
 protected:
     void nextCheckState() override { }
+    // Return and Enter open the entry, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
