@@ -38,6 +38,7 @@ AppModel::AppModel(DefaultsStore& defaults, Setup setup, QObject* parent)
         std::make_unique<MonitorFeed>(setup.engine.monitorFeed(), *settings_, runner, std::move(setup.scheduleTick));
     diskMap_ = std::make_unique<DiskMap>(setup.engine.diskMap(), runner);
     systemTools_ = std::make_unique<SystemTools>(setup.engine.systemTools(), runner);
+    cutShreds_ = std::move(setup.engine.cutShreds);
 
     const ScanSession* scans = scanSession_.get();
     const SystemTools* tools = systemTools_.get();
@@ -88,11 +89,16 @@ void AppModel::setBanner(std::optional<Banner> banner)
     assign(banner_, std::move(banner), &AppModel::bannerChanged);
 }
 
-bool AppModel::endRuns(QDeadlineTimer deadline)
+void AppModel::stopRuns()
 {
     scanSession_->end();
     diskMap_->end();
     systemTools_->end();
+}
+
+bool AppModel::endRuns(QDeadlineTimer deadline)
+{
+    stopRuns();
     const auto removing = [this] {
         return scanSession_->isCleaning() || systemTools_->isShredding() || systemTools_->isUninstalling();
     };
@@ -116,6 +122,18 @@ bool AppModel::endRuns(QDeadlineTimer deadline)
         return false;
     }
     return true;
+}
+
+std::vector<FilesInHand::Cut> AppModel::cutShreds()
+{
+    if (!cutShreds_) {
+        return {};
+    }
+    std::vector<FilesInHand::Cut> held = cutShreds_();
+    for (const FilesInHand::Cut& file : held) {
+        logCutShred(file);
+    }
+    return held;
 }
 
 void AppModel::showBanner(const QString& title, const QString& message, bool isError)

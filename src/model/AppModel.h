@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/removal/FilesInHand.h"
 #include "model/Route.h"
 #include "shared/Observable.h"
 
@@ -7,8 +8,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace harborlite {
 
@@ -84,11 +87,22 @@ public:
     // The application's end, which waits for no scan: every run is asked to
     // stop; a scan, the disk map and the listings are dropped (nothing they
     // bring is published); a cleanup, a shred or an uninstall stops before
-    // its next entry (a file being shredded is finished first) and hands in
-    // its report as usual (published, its banner raised, and said in the
-    // log). Handles events until every removal has reported or `deadline`
-    // passes; false when one is still under way then (it is said in the log).
+    // its next entry or the next chunk of the file it is shredding, and
+    // hands in its report as usual (published, its banner raised, and said
+    // in the log).
+    void stopRuns();
+    // Asks every run to stop (stopRuns()), then handles events until every
+    // removal has reported or `deadline` passes; false when one is still
+    // under way then (it is said in the log).
     bool endRuns(QDeadlineTimer deadline);
+    // The last step of the application's end, once endRuns() is over: no
+    // shred writes another chunk from now on, and each file a shred still
+    // holds is said in the log (how much of it holds random bytes) and
+    // answered. A file cut in the middle of a chunk (FilesInHand::Cut's
+    // `writing`) may have been dated and lengthened by that chunk: its
+    // length and date are the caller's to put back once no thread of the
+    // process can write any more.
+    std::vector<FilesInHand::Cut> cutShreds();
 
 signals:
     void routeChanged();
@@ -108,6 +122,7 @@ private:
     std::unique_ptr<MonitorFeed> monitorFeed_;
     std::unique_ptr<DiskMap> diskMap_;
     std::unique_ptr<SystemTools> systemTools_;
+    std::function<std::vector<FilesInHand::Cut>()> cutShreds_;
 };
 
 } // namespace harborlite

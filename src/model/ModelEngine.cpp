@@ -57,14 +57,17 @@ std::unique_ptr<CategoryScanner> scannerFor(ScanCategory category)
 
 } // namespace
 
-ModelEngine ModelEngine::real()
+ModelEngine ModelEngine::real(platform::FileWriter writer)
 {
     ModelEngine engine;
     engine.scanner = scannerFor;
-    engine.remove = [](const QList<platform::PlannedLocation>& locations, bool userSelected, RemovalMode mode,
-                       const CancelTest& isCancelled) {
-        return Remover(mode).remove(locations, userSelected, {}, isCancelled);
+    // Every removal's shreds hold their files here, where the end cuts them.
+    const auto hand = std::make_shared<FilesInHand>();
+    engine.remove = [writer, hand](const QList<platform::PlannedLocation>& locations, bool userSelected,
+                                   RemovalMode mode, const CancelTest& isCancelled) {
+        return Remover(mode, writer, {}, hand.get()).remove(locations, userSelected, {}, isCancelled);
     };
+    engine.cutShreds = [hand] { return hand->cut(); };
     engine.installedApps = [](const CancelTest& isCancelled) { return AppCatalog().installedApps(true, isCancelled); };
     engine.hasFullDiskAccess = [] { return Permissions::hasFullDiskAccess(); };
     engine.makeSampler = [] {
@@ -99,11 +102,11 @@ ModelEngine ModelEngine::real()
         return Measurement{FS::size(location), FS::modificationDate(location), std::move(planned)};
     };
     engine.uninstallPlan = [](const InstalledApp& app) { return Uninstaller().plan(app); };
-    engine.uninstall = [](const UninstallPlan& plan, RemovalMode mode, const CancelTest& isCancelled) {
-        const Uninstaller::RemoveFn remove = [isCancelled](const QList<platform::PlannedLocation>& locations,
-                                                           RemovalMode removalMode) {
-            return Remover(removalMode).remove(locations, false, {}, isCancelled);
-        };
+    engine.uninstall = [writer, hand](const UninstallPlan& plan, RemovalMode mode, const CancelTest& isCancelled) {
+        const Uninstaller::RemoveFn remove =
+            [&writer, &hand, isCancelled](const QList<platform::PlannedLocation>& locations, RemovalMode removalMode) {
+                return Remover(removalMode, writer, {}, hand.get()).remove(locations, false, {}, isCancelled);
+            };
         return Uninstaller(AppCatalog(), Uninstaller::defaultQuitGracePeriod, remove).uninstall(plan, mode);
     };
     engine.startupItems = [] { return LoginItemsService().items(); };

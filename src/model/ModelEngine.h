@@ -2,11 +2,16 @@
 
 #include "engine/models/MaintenanceResult.h"
 #include "engine/models/UninstallPlan.h"
+#include "engine/removal/FilesInHand.h"
 #include "engine/scanners/CategoryScanner.h"
 #include "model/DiskMap.h"
 #include "model/MonitorFeed.h"
 #include "model/ScanSession.h"
 #include "model/SystemTools.h"
+#include "platform/files/FileWriter.h"
+
+#include <functional>
+#include <vector>
 
 namespace harborlite {
 
@@ -38,6 +43,10 @@ struct ModelEngine {
     decltype(SystemTools::Engine::localSnapshots) localSnapshots;
     decltype(DiskMap::Engine::buildDiskTree) buildDiskTree;
     decltype(DiskMap::Engine::listDirectory) listDirectory;
+    // The application's end, after its wait: no shred of `remove` or
+    // `uninstall` writes another chunk, and the files they hold are answered
+    // (FilesInHand::cut). Empty where no removal holds a file.
+    std::function<std::vector<FilesInHand::Cut>()> cutShreds;
 
     ScanSession::Engine scanSession() const { return {scanner, remove}; }
     MonitorFeed::Engine monitorFeed() const { return {makeSampler}; }
@@ -49,8 +58,8 @@ struct ModelEngine {
                 uninstallPlan,         uninstall};
     }
 
-    // The machine's own scanners and services.
-    static ModelEngine real();
+    // The machine's own scanners and services; shredding writes through `writer`.
+    static ModelEngine real(platform::FileWriter writer = platform::realFileWriter());
 };
 
 } // namespace harborlite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/removal/FilesInHand.h"
+
 #include <QLoggingCategory>
 #include <QString>
 
@@ -14,5 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(modelLog)
 // report is shown to no one then, and the log is all that outlives the
 // process. `run` names it ("The cleanup").
 void logEndedRemoval(const QString& run, const CleanupReport& report);
+
+// Says in the log what a file that a shred held when the application's end
+// cut it holds now.
+void logCutShred(const FilesInHand::Cut& file);
 
 } // namespace harborlite

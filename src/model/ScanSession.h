@@ -122,8 +122,9 @@ public:
 
     // For the application's end: every scan is asked to stop and nothing it
     // finds is published any more (no result, progress or status line); a
-    // cleanup stops before its next entry and its report is published as
-    // usual, and said in the log.
+    // cleanup stops before its next entry or the next chunk of the file it
+    // is shredding, and its report is published as usual, and said in the
+    // log.
     void end();
 
 signals:

@@ -177,9 +177,9 @@ public:
     bool uninstall(const UninstallPlan& plan, RemovalMode mode, std::function<void(const CleanupReport&)> done);
 
     // For the application's end: measuring applications stops, and a shred
-    // or an uninstall stops before its next entry (a file being shredded is
-    // finished first); their reports reach `done` as usual and are said in
-    // the log.
+    // or an uninstall stops before its next entry or the next chunk of the
+    // file being shredded; their reports reach `done` as usual and are said
+    // in the log.
     void end();
 
     // Raises a banner for the window, as the tools' own operations do.

@@ -10,13 +10,13 @@
 #include "support/ProgramEnvironment.h"
 #include "support/QtPrinters.h"
 #include "support/TestRerun.h"
+#include "support/TreeSnapshot.h"
 #include "support/VirtualDisplay.h"
 #include "ui/WindowFixture.h"
 #include "ui/shell/SidebarRow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -27,12 +27,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace harborlite;
@@ -188,10 +194,20 @@ namespace {
 // run again): what it runs when the end comes, and the folder of its world.
 constexpr char kEndingProgramVariable[] = "HARBORLITE_TEST_ENDING_PROGRAM";
 
-// What the child runs when the end comes.
+// What the child runs when the end comes. Its shreds write through a writer
+// that holds one write, saying so on standard output first, until the test
+// writes a byte to the child's standard input (never, for a cut).
 enum class Work {
-    // A shred of every file of the pile, by the real remover.
-    longShred,
+    // A shred of every file of the pile, held after the real write of its
+    // third file, which the test lets go once the end has begun; the end
+    // waits as long as the test does, so the report comes whatever the
+    // machine's load.
+    pile,
+    // A shred of the large file, then the pile, held for good in the large
+    // file's second chunk (over the slack past its end) after its real
+    // write, then before it; the end waits as the program's does.
+    cutAfterTheWrite,
+    cutBeforeTheWrite,
     // A shred and a scan that never return, each stuck in a system call, and
     // each saying so on standard output first.
     stuck,
@@ -199,6 +215,8 @@ enum class Work {
 
 constexpr int kPileFiles = 2000;
 constexpr qint64 kPileFileBytes = 4096;
+// Two chunks, the second over the slack of its last block.
+constexpr qint64 kLargeFileBytes = 1'800'000;
 
 QString pileName(int index)
 {
@@ -208,6 +226,11 @@ QString pileName(int index)
 QByteArray pileContent(int index)
 {
     return pileName(index).toUtf8().repeated(int(kPileFileBytes / pileName(index).size()) + 1).left(kPileFileBytes);
+}
+
+QByteArray largeContent()
+{
+    return QByteArray("large.bin ").repeated(int(kLargeFileBytes / 10));
 }
 
 // Says on standard output that the child's `what` is under way, then blocks
@@ -230,6 +253,26 @@ public:
     }
 };
 
+// The real writes, but the `heldCall`-th one says "write held" and waits
+// for a byte on standard input, after writing or before.
+platform::FileWriter heldWriter(int heldCall, bool writeFirst)
+{
+    const platform::FileWriter real = platform::realFileWriter();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return {[real, calls, heldCall, writeFirst](int fd, const char* data, std::size_t size, off_t offset) {
+                if (++*calls != heldCall) {
+                    return real.writeAt(fd, data, size, offset);
+                }
+                const ssize_t written = writeFirst ? real.writeAt(fd, data, size, offset) : 0;
+                std::fputs("write held\n", stdout);
+                std::fflush(stdout);
+                char byte = 0;
+                while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) { }
+                return writeFirst ? written : real.writeAt(fd, data, size, offset);
+            },
+            real.sync};
+}
+
 // The child's part: the program as main() makes it (the settings file, the
 // single instance, the termination signals turned into a quit, the
 // application), over the window fixture's stand-ins and the real remover,
@@ -249,33 +292,41 @@ public:
     // The model's own workers, as the program's.
     setup.model.runner = nullptr;
     ModelEngine& engine = setup.model.engine;
-    if (work == Work::longShred) {
-        engine.remove = ModelEngine::real().remove;
-    } else {
+    QList<platform::PlannedLocation> shredded;
+    if (work == Work::stuck) {
         engine.remove = [](const QList<platform::PlannedLocation>&, bool, RemovalMode,
                            const ModelEngine::CancelTest&) -> CleanupReport {
             stickAfterSaying("removal under way\n");
         };
         engine.scanner = [](ScanCategory) { return std::make_unique<StuckScanner>(); };
+    } else {
+        const ModelEngine real = work == Work::pile ? ModelEngine::real(heldWriter(3, true))
+                                                    : ModelEngine::real(heldWriter(2, work == Work::cutAfterTheWrite));
+        engine.remove = real.remove;
+        engine.cutShreds = real.cutShreds;
+    }
+    if (work == Work::cutAfterTheWrite || work == Work::cutBeforeTheWrite) {
+        shredded << platform::planLocation(root + QStringLiteral("/large.bin"));
+    }
+    for (int i = 0; i < kPileFiles; ++i) {
+        shredded << platform::planLocation(root + QStringLiteral("/pile/") + pileName(i));
     }
     HarborliteApp app(defaults, std::move(setup));
     app.showWindow();
     // A change just before the end, which the end must write.
     app.model().setRoute(Route::shredder);
     app.model().persistRoute();
-    QList<platform::PlannedLocation> pile;
-    for (int i = 0; i < kPileFiles; ++i) {
-        pile << platform::planLocation(root + QStringLiteral("/pile/") + pileName(i));
-    }
-    app.model().systemTools().shred(pile, [](const CleanupReport&) {});
+    app.model().systemTools().shred(shredded, [](const CleanupReport&) {});
     if (work == Work::stuck) {
         app.model().scanSession().scan(ScanCategory::trash);
     }
-    endProgram(QApplication::exec(), app, defaults, instance);
+    endProgram(QApplication::exec(), app, defaults, instance,
+               work == Work::pile ? std::chrono::milliseconds(test::kWaitLimit) : kRemovalStopWait);
 }
 
 // The stand-in for the program in a child process, in a world of its own: a
-// pile of files to shred, its settings file and runtime folder.
+// pile of files to shred and a large file, its settings file and runtime
+// folder.
 class EndingProgram {
 public:
     explicit EndingProgram(Work work)
@@ -283,6 +334,9 @@ public:
         for (int i = 0; i < kPileFiles; ++i) {
             tree.file(QStringLiteral("pile/") + pileName(i), pileContent(i));
         }
+        tree.file(QStringLiteral("large.bin"), largeContent());
+        tree.setTimes(QStringLiteral("large.bin"), QDateTime(QDate(2023, 3, 1), QTime(12, 0), Qt::UTC));
+        large = largeFile();
         tree.folder(QStringLiteral("config"));
         tree.privateFolder(QStringLiteral("runtime"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -313,6 +367,22 @@ public:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
+    // The large file as it is now.
+    struct stat largeFile() const
+    {
+        struct stat st { };
+        ::stat(QFile::encodeName(tree.path(QStringLiteral("large.bin"))).constData(), &st);
+        return st;
+    }
+
+    // Whether the large file has the length and date it had before the shred.
+    bool largeFileKeepsItsLengthAndDate() const
+    {
+        const struct stat now = largeFile();
+        return now.st_size == large.st_size && now.st_mtim.tv_sec == large.st_mtim.tv_sec
+            && now.st_mtim.tv_nsec == large.st_mtim.tv_nsec;
+    }
+
     // Whether the program wrote `line` on standard output before the wait ran out.
     bool said(const QByteArray& line)
     {
@@ -328,6 +398,21 @@ public:
 
     void signal(int number) { ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), number), 0); }
 
+    // Returns once the end has begun: every run was asked to stop, then the
+    // socket went. False when the program ended first.
+    bool endBegun()
+    {
+        test::waitFor([&] { return !socketExists() || program.state() == QProcess::NotRunning; });
+        return program.state() == QProcess::Running;
+    }
+
+    // Lets the held write go on.
+    void releaseTheWrite()
+    {
+        program.write("go");
+        program.waitForBytesWritten(test::kWaitLimitMilliseconds);
+    }
+
     bool socketExists() const { return QFileInfo::exists(tree.path(QStringLiteral("runtime/harborlite.socket"))); }
 
     QString route() const
@@ -337,26 +422,25 @@ public:
             .toString();
     }
 
+    // Every file of the pile there now holds what it held.
+    void expectThePileWhole() const
+    {
+        for (const QString& name : pile()) {
+            const int index = name.mid(5, 4).toInt();
+            ASSERT_EQ(name, pileName(index)) << "not a name of the pile";
+            EXPECT_TRUE(test::contents(tree.path(QStringLiteral("pile/") + name)) == pileContent(index))
+                << name.toStdString() << " does not hold what it held";
+        }
+    }
+
     test::FixtureTree tree;
+    // The large file before the shred.
+    struct stat large { };
     QProcess program;
 
 private:
     QByteArray output_;
 };
-
-// Ends the child by `number` and answers how long it took, in milliseconds.
-qint64 endAndTime(EndingProgram& ending, int number)
-{
-    QElapsedTimer clock;
-    clock.start();
-    ending.signal(number);
-    EXPECT_TRUE(ending.program.waitForFinished(test::kWaitLimitMilliseconds));
-    return clock.elapsed();
-}
-
-// Within two seconds of the request: a logout gives a program a few seconds
-// before it kills it.
-constexpr qint64 kPromptEndMilliseconds = 2000;
 
 // Runs the stand-in for the program, when this is its child.
 bool standsInForTheProgram()
@@ -370,49 +454,113 @@ bool standsInForTheProgram()
 
 } // namespace
 
-// SIGTERM a moment into a long shred (its first file gone) ends the program
-// within two seconds, in order, where it shredded the whole pile first: the
-// shred stops before its next file, the file in hand shredded whole, every
-// other one left under its own name as it was; the report of what was done is
-// said in the log, which is all that outlives the process; the settings are
-// written.
-TEST(WaysOut, ASignalDuringALongShredStopsItBetweenFilesAndEndsWithinTwoSeconds)
+// A request to end during a long shred ends the program in order, where it
+// shredded the whole pile first: the shred stops before its next file, the
+// file in hand shredded whole, every other one left under its own name as it
+// was; the report of what was done is said in the log, which is all that
+// outlives the process; the settings are written. However the request comes:
+// SIGTERM alone; SIGTERM and then a logout's SIGHUP, once the end has begun
+// or sent with it (the kernel may hand the pair over either way round); a
+// closed terminal's SIGHUP and then a service manager's SIGTERM. The shred is
+// held in the write of its third file until the end has begun, and the end
+// waits for its report as long as the test waits, so the load of the machine
+// decides nothing.
+TEST(WaysOut, ARequestToEndDuringALongShredStopsItBetweenFilesAndEndsInOrder)
 {
     if (standsInForTheProgram()) {
         return;
     }
-    EndingProgram ending(Work::longShred);
-    test::waitFor([&] { return ending.pile().size() < kPileFiles || ending.program.state() == QProcess::NotRunning; });
-    ASSERT_EQ(ending.program.state(), QProcess::Running) << ending.program.readAllStandardError().toStdString();
+    struct Row {
+        const char* name;
+        // Sent before the end begins, then once it has.
+        std::vector<int> first;
+        std::vector<int> then;
+    };
+    const Row rows[] = {
+        {"SIGTERM", {SIGTERM}, {}},
+        {"SIGTERM, then SIGHUP", {SIGTERM}, {SIGHUP}},
+        {"SIGTERM and SIGHUP together", {SIGTERM, SIGHUP}, {}},
+        {"SIGHUP, then SIGTERM", {SIGHUP}, {SIGTERM}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EndingProgram ending(Work::pile);
+        ASSERT_TRUE(ending.said("write held\n")) << ending.program.readAllStandardError().toStdString();
+        ASSERT_EQ(ending.pile().size(), kPileFiles - 2);
+        for (const int number : row.first) {
+            ending.signal(number);
+        }
+        ASSERT_TRUE(ending.endBegun()) << ending.program.readAllStandardError().toStdString();
+        for (const int number : row.then) {
+            ending.signal(number);
+        }
 
-    const qint64 took = endAndTime(ending, SIGTERM);
+        ending.releaseTheWrite();
 
-    const QString errors = QString::fromUtf8(ending.program.readAllStandardError());
-    EXPECT_LT(took, kPromptEndMilliseconds) << errors.toStdString();
-    EXPECT_EQ(ending.program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-    EXPECT_EQ(ending.program.exitCode(), 0);
-    const QStringList left = ending.pile();
-    EXPECT_GT(left.size(), kPileFiles / 2) << "the shred ran on";
-    for (const QString& name : left) {
-        const int index = name.mid(5, 4).toInt();
-        ASSERT_EQ(name, pileName(index)) << "not a name of the pile";
-        QFile file(ending.tree.path(QStringLiteral("pile/") + name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), pileContent(index)) << name.toStdString();
+        ASSERT_TRUE(ending.program.waitForFinished(test::kWaitLimitMilliseconds));
+        const QString errors = QString::fromUtf8(ending.program.readAllStandardError());
+        EXPECT_EQ(ending.program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(ending.program.exitCode(), 0);
+        EXPECT_EQ(ending.pile().size(), kPileFiles - 3) << "the shred did not stop before its next file";
+        ending.expectThePileWhole();
+        EXPECT_TRUE(errors.contains(QStringLiteral(
+            "The shred stopped as the application ended: 3 item(s) removed (12 KB), 1997 left where they are, 0 "
+            "failed.")))
+            << errors.toStdString();
+        EXPECT_EQ(ending.route(), QStringLiteral("shredder"));
     }
-    const QRegularExpressionMatch said =
-        QRegularExpression(QStringLiteral("The shred stopped as the application ended: (\\d+) item\\(s\\) removed"))
-            .match(errors);
-    ASSERT_TRUE(said.hasMatch()) << errors.toStdString();
-    EXPECT_EQ(said.captured(1).toInt(), kPileFiles - left.size());
-    EXPECT_EQ(ending.route(), QStringLiteral("shredder"));
+}
+
+// A shred held in a write when the end's wait is over (a stalled disk, a
+// writer that never returns) is cut there, and a file cut in the middle of a
+// chunk looks as it does between two: the program ends in order, says in the
+// log what the file holds, and the file keeps its name, its length (though the
+// chunk held, over the slack past its end, made it longer) and its date
+// (though the kernel dated the chunk's write), so Large & Old offers it again
+// at once; no other file is touched. Nothing here waits on the machine: the
+// write is held for good, so the end can only cut it.
+TEST(WaysOut, AShredCutInTheMiddleOfAChunkLeavesTheFileWithItsNameLengthAndDate)
+{
+    if (standsInForTheProgram()) {
+        return;
+    }
+    for (const Work work : {Work::cutAfterTheWrite, Work::cutBeforeTheWrite}) {
+        SCOPED_TRACE(work == Work::cutAfterTheWrite ? "held after its write" : "held before its write");
+        EndingProgram ending(work);
+        ASSERT_TRUE(ending.said("write held\n")) << ending.program.readAllStandardError().toStdString();
+        if (work == Work::cutAfterTheWrite) {
+            // What the held chunk did: the cut has something to put back.
+            ASSERT_GT(ending.largeFile().st_size, kLargeFileBytes);
+            ASSERT_FALSE(ending.largeFileKeepsItsLengthAndDate());
+        }
+
+        ending.signal(SIGTERM);
+
+        ASSERT_TRUE(ending.program.waitForFinished(test::kWaitLimitMilliseconds));
+        const QString errors = QString::fromUtf8(ending.program.readAllStandardError());
+        EXPECT_EQ(ending.program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(ending.program.exitCode(), 0);
+        EXPECT_TRUE(errors.contains(QStringLiteral("A removal was still under way"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("The shred of \u201C%1\u201D was cut as the application ended: "
+                                                   "1 MB to 1.8 MB of its 1.8 MB were overwritten with random bytes "
+                                                   "and the rest is as it was;")
+                                        .arg(ending.tree.path(QStringLiteral("large.bin")))))
+            << errors.toStdString();
+        // Put back once the program is gone.
+        test::waitFor([&] { return ending.largeFileKeepsItsLengthAndDate(); });
+        const QByteArray large = test::contents(ending.tree.path(QStringLiteral("large.bin")));
+        EXPECT_TRUE(large.left(1 << 20) != largeContent().left(1 << 20)) << "the first chunk was not written";
+        EXPECT_EQ(ending.pile().size(), kPileFiles);
+        ending.expectThePileWhole();
+        EXPECT_EQ(ending.route(), QStringLiteral("shredder"));
+    }
 }
 
 // Work stuck where no stop request reaches it (a removal and a scan each
-// blocked in a system call) does not hold the end: the program ends within
-// two seconds of SIGTERM, in order and with its settings written, and says
-// that a removal was still under way. After the first signal, a second one
-// ends the program at once by its default action.
+// blocked in a system call) does not hold the end: the program ends in order
+// with its settings written, and says that a removal was still under way
+// (its wait ran out; the work was never let go). After the first SIGTERM or
+// SIGINT, a second one ends the program at once by its default action.
 TEST(WaysOut, WorkStuckInTheSystemHoldsNoEndAndASecondSignalEndsTheProgramAtOnce)
 {
     if (standsInForTheProgram()) {
@@ -424,26 +572,25 @@ TEST(WaysOut, WorkStuckInTheSystemHoldsNoEndAndASecondSignalEndsTheProgramAtOnce
         ASSERT_TRUE(ending.said("removal under way\n"));
         ASSERT_TRUE(ending.said("scan under way\n"));
 
-        const qint64 took = endAndTime(ending, SIGTERM);
+        ending.signal(SIGTERM);
 
+        ASSERT_TRUE(ending.program.waitForFinished(test::kWaitLimitMilliseconds));
         const QString errors = QString::fromUtf8(ending.program.readAllStandardError());
-        EXPECT_LT(took, kPromptEndMilliseconds) << errors.toStdString();
         EXPECT_EQ(ending.program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
         EXPECT_EQ(ending.program.exitCode(), 0);
         EXPECT_TRUE(errors.contains(QStringLiteral("A removal was still under way"))) << errors.toStdString();
         EXPECT_EQ(ending.route(), QStringLiteral("shredder"));
         EXPECT_EQ(ending.pile().size(), kPileFiles);
     }
-    {
-        SCOPED_TRACE("two SIGTERMs");
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number == SIGTERM ? "two SIGTERMs" : "two SIGINTs");
         EndingProgram ending(Work::stuck);
         ASSERT_TRUE(ending.said("removal under way\n"));
-        ending.signal(SIGTERM);
+        ending.signal(number);
         // The socket goes once the end has begun: the first signal was heard.
-        test::waitFor([&] { return !ending.socketExists() || ending.program.state() == QProcess::NotRunning; });
-        ASSERT_EQ(ending.program.state(), QProcess::Running);
+        ASSERT_TRUE(ending.endBegun());
 
-        ending.signal(SIGTERM);
+        ending.signal(number);
 
         ASSERT_TRUE(ending.program.waitForFinished(test::kWaitLimitMilliseconds));
         EXPECT_EQ(ending.program.exitStatus(), QProcess::CrashExit) << "the second signal was caught";

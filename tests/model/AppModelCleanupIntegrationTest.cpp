@@ -22,11 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
@@ -287,4 +292,61 @@ TEST_F(AppModelCleanupIntegrationTest, TheEndStopsARemovalBetweenEntriesAndKeeps
         }
     }
     ASSERT_TRUE(shredReport);
+}
+
+// A shred held in the middle of a chunk when the end's wait is over (a
+// stalled disk) is cut: the end is told which file it holds, what the file
+// was before and how much of it holds random bytes; no chunk starts after the
+// cut; once the write returns the file has its length and date back, and the
+// report, said in the log, says how much was overwritten.
+TEST_F(AppModelCleanupIntegrationTest, TheEndCutsAShredHeldInAWrite)
+{
+    constexpr qint64 MiB = 1 << 20;
+    const QString file = tree.file("home/Downloads/large.iso", QByteArray(3 * MiB + 1000, 'x'));
+    tree.setTimes("home/Downloads/large.iso", QDateTime(QDate(2023, 3, 1), QTime(12, 0), Qt::UTC));
+    struct stat before { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    std::atomic<int> writes = 0;
+    std::promise<void> reached;
+    Gate gate;
+    const platform::FileWriter real = platform::realFileWriter();
+    AppModel::Setup setup = setupListing({});
+    const ModelEngine holding = ModelEngine::real({[&](int fd, const char* bytes, std::size_t size, off_t offset) {
+                                                       const ssize_t written = real.writeAt(fd, bytes, size, offset);
+                                                       if (++writes == 2) {
+                                                           reached.set_value();
+                                                           gate.pass();
+                                                       }
+                                                       return written;
+                                                   },
+                                                   real.sync});
+    setup.engine.remove = holding.remove;
+    setup.engine.cutShreds = holding.cutShreds;
+    AppModel model(defaults, std::move(setup));
+    std::optional<CleanupReport> report;
+    model.systemTools().shred({platform::planLocation(file)}, [&report](const CleanupReport& got) { report = got; });
+    ASSERT_TRUE(test::waitUntilReady(reached.get_future()));
+
+    EXPECT_FALSE(model.endRuns(QDeadlineTimer(0)));
+    const std::vector<FilesInHand::Cut> cut = model.cutShreds();
+
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].path, file);
+    EXPECT_EQ(cut[0].length, 3 * MiB + 1000);
+    EXPECT_EQ(cut[0].modified.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(cut[0].overwritten, MiB);
+    EXPECT_EQ(cut[0].writing, MiB);
+    gate.open();
+    waitFor([&] { return report.has_value(); });
+    EXPECT_EQ(writes, 2) << "a chunk started after the cut";
+    ASSERT_EQ(report->failures.size(), 1);
+    EXPECT_EQ(report->failures[0].reason,
+              "The shred was stopped partway through \u201Clarge.iso\u201D: 2.1 MB of its 3.1 MB were overwritten "
+              "with random bytes and the rest is as it was; it keeps its name, its length and its date.");
+    EXPECT_EQ(report->failures[0].error, ECANCELED);
+    struct stat after { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }

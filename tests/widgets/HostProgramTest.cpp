@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -107,9 +108,10 @@ TEST(HostProgram, WritesTheGalleryInLightAndDark)
 }
 
 // A widget dragged to a new place and the host told to end at once, by a
-// logout's or a service manager's SIGTERM, a closed terminal's SIGHUP or
-// Ctrl+C: the host ends in order (its plug-in's requests finished), and the new
-// place is in its file.
+// logout's or a service manager's SIGTERM, a closed terminal's SIGHUP,
+// Ctrl+C, or a logout's SIGTERM with the SIGHUP its scope sends right after:
+// the host ends in order (its plug-in's requests finished), and the new place
+// is in its file.
 TEST(HostProgram, ASignalToEndEndsItInOrderWithTheLastPlaceKept)
 {
     if (!harborlite::test::VirtualDisplay::isInstalled()) {
@@ -117,8 +119,9 @@ TEST(HostProgram, ASignalToEndEndsItInOrderWithTheLastPlaceKept)
     }
     const QByteArray placed = R"({"placements": [{"id": "1b4e28ba-2fa1-11d2-883f-0016d3cca427",
         "kind": "HarborliteStorage", "family": "systemSmall", "x": 100, "y": 100}]})";
-    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(number);
+    for (const std::vector<int>& sent :
+         std::vector<std::vector<int>>{{SIGTERM}, {SIGHUP}, {SIGINT}, {SIGTERM, SIGHUP}}) {
+        SCOPED_TRACE(testing::PrintToString(sent));
         harborlite::test::FixtureTree home;
         const QString file = home.file(QStringLiteral(".config/harborlite-widget-host/placements.json"), placed);
         harborlite::test::VirtualDisplay display;
@@ -132,7 +135,9 @@ TEST(HostProgram, ASignalToEndEndsItInOrderWithTheLastPlaceKept)
         ASSERT_TRUE(display.drag(*window, QPoint(20, 20), QPoint(60, 40)));
         ASSERT_TRUE(display.ping(*window));
 
-        ASSERT_EQ(::kill(static_cast<pid_t>(host.processId()), number), 0);
+        for (const int number : sent) {
+            ASSERT_EQ(::kill(static_cast<pid_t>(host.processId()), number), 0);
+        }
 
         ASSERT_TRUE(host.waitForFinished(120'000));
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();

@@ -9,6 +9,7 @@
 #include "platform/files/Trash.h"
 #include "shared/BoundedWalk.h"
 #include "shared/FileSystem.h"
+#include "shared/Formatting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,16 +53,33 @@ Problem couldNotOverwrite(const QByteArray& name, const QString& why, int error 
             error};
 }
 
-QString stoppedText()
+// What a stop while the file `name` was overwritten left: how much of it
+// holds random bytes; empty when nothing was written.
+QString stoppedWhileOverwriting(const QByteArray& name, const Shredding::Overwrite& overwrite)
 {
-    return QCoreApplication::translate("Remover", "The removal was stopped before it reached this item.");
+    if (overwrite.done == 0) {
+        return {};
+    }
+    if (overwrite.done == overwrite.total) {
+        return QCoreApplication::translate("Remover",
+                                           "The shred was stopped once \u201C%1\u201D was overwritten with random "
+                                           "bytes, before it was removed; it keeps its name, its length and its date.")
+            .arg(QFile::decodeName(name));
+    }
+    return QCoreApplication::translate("Remover",
+                                       "The shred was stopped partway through \u201C%1\u201D: %2 of its %3 were "
+                                       "overwritten with random bytes and the rest is as it was; it keeps its name, "
+                                       "its length and its date.")
+        .arg(QFile::decodeName(name), Format::bytes(overwrite.done), Format::bytes(overwrite.total));
 }
 
-Problem stoppedPartway()
+// A folder left partway; `inHand` says what became of the file being
+// shredded when the stop came, if anything.
+Problem stoppedPartway(const QString& inHand = {})
 {
-    return {QCoreApplication::translate(
-                "Remover", "The removal was stopped partway; what is left of this item is still in its place."),
-            ECANCELED};
+    const QString left = QCoreApplication::translate(
+        "Remover", "The removal was stopped partway; what is left of this item is still in its place.");
+    return {inHand.isEmpty() ? left : left + QLatin1Char(' ') + inHand, ECANCELED};
 }
 
 Problem changed()
@@ -69,12 +87,15 @@ Problem changed()
     return {platform::locationChangedText()};
 }
 
-// The run's stop request, asked between entries. Once it has said yes, the
-// run is stopped: it is not asked again.
+// The run's stop request, asked between entries and between the chunks of a
+// file being shredded, and where the application's end finds the file being
+// shredded (`hand`, which may be null). Once it has said yes, the run is
+// stopped: it is not asked again.
 class StopRequest {
 public:
-    explicit StopRequest(const Remover::IsCancelled& isCancelled)
+    StopRequest(const Remover::IsCancelled& isCancelled, FilesInHand* hand)
         : isCancelled_(isCancelled)
+        , hand_(hand)
     {
     }
 
@@ -84,8 +105,11 @@ public:
         return stopped_;
     }
 
+    FilesInHand* hand() const { return hand_; }
+
 private:
     const Remover::IsCancelled& isCancelled_;
+    FilesInHand* hand_;
     bool stopped_ = false;
 };
 
@@ -130,9 +154,10 @@ bool bearsOpen(int folderFd, const QByteArray& name, int fd)
 // Overwrites the checked regular file `name` of the open folder in place,
 // under its own name, through a descriptor compared with `st` (anything
 // else opened under that name fails with ESTALE); the descriptor stays open
-// in `opened`.
+// in `opened`. A stop between two chunks fails with ECANCELED, its reason
+// saying how much was overwritten (empty when nothing was).
 Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
-              FileDescriptor& opened)
+              StopRequest& stop, FileDescriptor& opened)
 {
     if (st.st_nlink > 1) {
         // Its contents are reachable under another name, perhaps outside the selection.
@@ -145,8 +170,13 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const
             ? couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."), error)
             : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
-    if (const int error = Shredding::overwrite(opened.get(), writer)) {
-        return couldNotOverwrite(name, platform::errorDescription(error), error);
+    const Shredding::Overwrite overwritten = Shredding::overwrite(
+        opened.get(), writer, [&stop] { return stop(); }, stop.hand());
+    if (overwritten.stopped) {
+        return Problem{stoppedWhileOverwriting(name, overwritten), ECANCELED};
+    }
+    if (overwritten.error != 0) {
+        return couldNotOverwrite(name, platform::errorDescription(overwritten.error), overwritten.error);
     }
     return std::nullopt;
 }
@@ -155,15 +185,15 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const
 // as itself, a regular file shredded first when asked. One gone meanwhile is
 // no failure.
 Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bool shredding,
-                    const platform::FileWriter& writer, Reclaimed& reclaimed)
+                    const platform::FileWriter& writer, StopRequest& stop, Reclaimed& reclaimed)
 {
     struct stat st { };
     const bool regular =
         type == DT_REG && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     if (regular && shredding) {
         FileDescriptor opened;
-        if (Failure failure = shred(folderFd, name, st, writer, opened)) {
-            return failure;
+        if (Failure failure = shred(folderFd, name, st, writer, stop, opened)) {
+            return failure->error == ECANCELED ? stoppedPartway(failure->reason) : failure;
         }
     }
     if (::unlinkat(folderFd, name.constData(), 0) != 0) {
@@ -216,7 +246,7 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
             return FS::BoundedWalk::Step::go;
         }
         failure = removeEntry(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), entry.type,
-                              shredding, writer, reclaimed);
+                              shredding, writer, stop, reclaimed);
         return failure ? FS::BoundedWalk::Step::stop : FS::BoundedWalk::Step::skip;
     };
     visitor.openFailed = [&](int, const std::string& folderName, int error) {
@@ -264,8 +294,11 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
     }
     if (shredding && S_ISREG(st.st_mode)) {
         FileDescriptor opened;
-        if (Failure failure = shred(parentFd, name, st, writer, opened)) {
+        if (Failure failure = shred(parentFd, name, st, writer, stop, opened)) {
             // Another file under the item's name is no longer the item.
+            if (failure->error == ECANCELED && failure->reason.isEmpty()) {
+                return Problem{Remover::notReachedText(), ECANCELED};
+            }
             return failure->error == ESTALE ? changed() : failure;
         }
         if (!bearsOpen(parentFd, name, opened.get())) {
@@ -567,19 +600,24 @@ private:
 
 } // namespace
 
+QString Remover::notReachedText()
+{
+    return QCoreApplication::translate("Remover", "The removal was stopped before it reached this item.");
+}
+
 CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool userSelected, const Progress& progress,
                               const IsCancelled& isCancelled) const
 {
     const auto start = std::chrono::steady_clock::now();
     CleanupReport report;
-    StopRequest stop(isCancelled);
+    StopRequest stop(isCancelled, hand_);
     RemovalRun run(mode_, writer_, checked_, userSelected, stop);
     const qsizetype count = locations.size();
     for (qsizetype i = 0; i < count; ++i) {
         const PlannedLocation& planned = locations[i];
         if (stop()) {
             for (; i < count; ++i) {
-                report.failures.append({locations[i].shown, stoppedText(), ECANCELED});
+                report.failures.append({locations[i].shown, Remover::notReachedText(), ECANCELED});
             }
             break;
         }

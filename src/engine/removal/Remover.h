@@ -2,6 +2,7 @@
 
 #include "engine/models/CleanupReport.h"
 #include "engine/models/RemovalMode.h"
+#include "engine/removal/FilesInHand.h"
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedLocation.h"
 
@@ -31,23 +32,32 @@ public:
     // then looks at the name again before it starts.
     using Checked = std::function<void(const platform::PlannedLocation& location)>;
 
-    // Asked between locations and between the entries of a folder: once it
-    // says yes the run stops there (a file being shredded is finished
-    // first), and the report says what was done until then. A folder left
+    // Asked between locations, between the entries of a folder and between
+    // the chunks of a file being shredded: once it says yes the run stops
+    // there, and the report says what was done until then. A folder left
     // partway keeps its bytes freed so far in the report but is not counted
-    // as removed, and fails as stopped; locations not reached are left as
-    // they are and reported as stopped.
+    // as removed, and fails as stopped; a file left partly overwritten keeps
+    // its name, length and date, and its failure says how much of it was
+    // overwritten; locations not reached are left as they are and reported
+    // as stopped (notReachedText()).
     using IsCancelled = std::function<bool()>;
 
-    // `writer` carries shredding's writes and flush.
-    explicit Remover(Mode mode, platform::FileWriter writer = platform::realFileWriter(), Checked checked = {})
+    // `writer` carries shredding's writes and flush; `hand`, when given, holds
+    // each file while it is overwritten, where the application's end can cut
+    // the shred between two writes (FilesInHand).
+    explicit Remover(Mode mode, platform::FileWriter writer = platform::realFileWriter(), Checked checked = {},
+                     FilesInHand* hand = nullptr)
         : mode_(mode)
         , writer_(std::move(writer))
         , checked_(std::move(checked))
+        , hand_(hand)
     {
     }
 
     Mode mode() const { return mode_; }
+
+    // The reason of a location the run did not reach before it was stopped.
+    static QString notReachedText();
 
     // Removes each planned location in order and reports what was reclaimed:
     // what the act itself found in every location removed (in Trash mode, a
@@ -86,6 +96,7 @@ private:
     Mode mode_;
     platform::FileWriter writer_;
     Checked checked_;
+    FilesInHand* hand_;
 };
 
 } // namespace harborlite

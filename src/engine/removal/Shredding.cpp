@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,40 +114,79 @@ platform::FileDescriptor openToOverwrite(int folderFd, const QByteArray& name, c
     return openWritable(folderFd, name, expected);
 }
 
-int overwrite(int fd, const platform::FileWriter& writer)
+Overwrite overwrite(int fd, const platform::FileWriter& writer, const std::function<bool()>& isStopped,
+                    FilesInHand* hand)
 {
+    Overwrite result;
     struct stat st { };
     if (::fstat(fd, &st) != 0) {
-        return errno;
+        result.error = errno;
+        return result;
     }
+    const std::vector<std::pair<off_t, off_t>> ranges = dataRanges(fd, st);
+    for (const auto& [begin, end] : ranges) {
+        result.total += end - begin;
+    }
+    FilesInHand::Hold hold(hand, fd, st, result.total);
     const std::array<struct timespec, 2> kept{timespec{0, UTIME_OMIT}, st.st_mtim};
     std::vector<char> chunk;
-    bool wrote = false;
-    for (const auto& [begin, end] : dataRanges(fd, st)) {
+    for (const auto& [begin, end] : ranges) {
         for (off_t offset = begin; offset < end;) {
+            // Between two chunks: a file whose overwrite began gets one at
+            // least, so a small file is shredded whole.
+            if (result.done > 0 && isStopped && isStopped()) {
+                result.stopped = true;
+                return result;
+            }
             const std::size_t size = std::size_t(std::min(end - offset, chunkSize));
             chunk.resize(size);
             if (!fillRandom(chunk.data(), size)) {
-                return errno;
+                result.error = errno;
+                return result;
             }
+            if (!hold.startChunk(qint64(size))) {
+                result.stopped = true;
+                return result;
+            }
+            int error = 0;
             for (std::size_t done = 0; done < size;) {
                 const ssize_t n = writer.writeAt(fd, chunk.data() + done, size - done, offset + off_t(done));
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
                 if (n <= 0) {
-                    return n < 0 ? errno : EIO;
+                    error = n < 0 ? errno : EIO;
+                    break;
                 }
                 done += std::size_t(n);
             }
-            offset += off_t(size);
-            wrote = true;
-            // Its date stays as it was, so a shred cut here leaves a file that
-            // the scanners going by age still offer under its name.
+            // The file keeps its length and its date whatever the chunk did,
+            // so a shred stopped or cut here leaves a file that the scanners
+            // going by age and size still offer under its name. The slack of
+            // the last block lies past the end: it is cut off again once
+            // overwritten, never before.
+            struct stat now { };
+            if (offset + off_t(size) > st.st_size && ::fstat(fd, &now) == 0 && now.st_size > st.st_size) {
+                ::ftruncate(fd, st.st_size);
+            }
             ::futimens(fd, kept.data());
+            hold.chunkDone();
+            if (error != 0) {
+                result.error = error;
+                return result;
+            }
+            offset += off_t(size);
+            result.done += qint64(size);
         }
     }
-    return wrote && writer.sync(fd) != 0 ? errno : 0;
+    if (result.done > 0 && writer.sync(fd) != 0) {
+        result.error = errno;
+        return result;
+    }
+    // Cut while it was flushed: the end has said it holds the file, which
+    // stays as it is.
+    result.stopped = !hold.letGo();
+    return result;
 }
 
 } // namespace harborlite::Shredding

@@ -18,11 +18,15 @@ namespace harborlite::platform {
 // Ctrl+C) into a Qt signal on the thread that made the object, so the program
 // can quit in order and write what it still holds instead of dying on the
 // spot. The handler only writes the signal's number into a pipe; the rest
-// happens in the event loop. The first of them is the only one heard: from
-// then on each has its default action again, so a second ends the program at
-// once while it is still ending in order. A signal the program was started
+// happens in the event loop. The first of them is the request, heard once;
+// what follows belongs to it: a SIGHUP is always the same request (a logout's
+// scope sends one right after its SIGTERM, and the kernel may hand over the
+// pair in either order), while a second SIGTERM or SIGINT, which someone sent
+// because the first was not enough, ends the program at once by its default
+// action while it is still ending in order. A signal the program was started
 // with ignored (nohup) stays ignored. One object at a time per process; the
-// dispositions it found come back when it goes.
+// dispositions it found come back when it goes, unless the program has set
+// one since.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
@@ -39,6 +43,7 @@ public:
     bool isListening() const { return notifier_ != nullptr; }
 
 signals:
+    // The request to end, once: the number of the signal that made it.
     void received(int signalNumber);
 
 private:

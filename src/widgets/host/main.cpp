@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <chrono>
+#include <csignal>
 
 using namespace harborlite;
 
@@ -89,6 +90,10 @@ int main(int argc, char* argv[])
         host.start();
     }
     const int status = QApplication::exec();
+    // The host is ending: a hangup from now on asks for nothing new (a
+    // logout sends one right after its SIGTERM), even once the handler has
+    // gone, while a second SIGTERM or SIGINT still ends it at once.
+    ::signal(SIGHUP, SIG_IGN);
     // The plug-in's code may still run on its workers: let them finish first.
     host.waitForRequests(std::chrono::seconds(5));
     return status;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 using harborlite::platform::TerminationSignals;
@@ -64,44 +65,77 @@ TEST(TerminationSignals, ASignalTheProgramWasStartedToIgnoreStaysIgnored)
     ::signal(SIGHUP, before);
 }
 
-// The first request is heard once; from then on every signal that asks for
-// the end has its default action again, so a second one ends a program that
-// is still ending in order at once.
-TEST(TerminationSignals, AfterTheFirstSignalASecondEndsTheProgramAtOnce)
+// The first request is heard once, and what follows it belongs to it: a
+// hangup always (a logout's scope sends SIGTERM and SIGHUP together, and the
+// kernel hands pending signals over lowest number first, so the hangup may
+// come first), a first SIGTERM or SIGINT after a hangup too. A second SIGTERM
+// or SIGINT, sent because the first was not enough, ends a program that is
+// still ending in order at once, by its default action.
+TEST(TerminationSignals, WhatFollowsTheRequestBelongsToItUntilASecondTermOrInterrupt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Row {
-        int first;
-        int second;
+        std::vector<int> sent;
+        // The signal that ends the program at once; 0 when it lives on.
+        int fatal;
     };
-    for (const Row row : {Row{SIGTERM, SIGTERM}, Row{SIGTERM, SIGINT}, Row{SIGHUP, SIGTERM}, Row{SIGINT, SIGINT}}) {
-        SCOPED_TRACE(testing::Message() << row.first << " then " << row.second);
-        {
-            std::vector<void (*)(int)> before;
-            for (const int number : TerminationSignals::kHandled) {
-                before.push_back(handlerOf(number));
-            }
+    const Row rows[] = {
+        {{SIGTERM, SIGTERM}, SIGTERM},
+        {{SIGTERM, SIGINT}, SIGINT},
+        {{SIGINT, SIGINT}, SIGINT},
+        {{SIGINT, SIGTERM}, SIGTERM},
+        {{SIGTERM, SIGHUP}, 0},
+        {{SIGINT, SIGHUP}, 0},
+        {{SIGTERM, SIGHUP, SIGHUP}, 0},
+        {{SIGHUP, SIGHUP}, 0},
+        {{SIGHUP, SIGTERM}, 0},
+        {{SIGHUP, SIGINT}, 0},
+        {{SIGTERM, SIGHUP, SIGTERM}, SIGTERM},
+        {{SIGHUP, SIGTERM, SIGHUP, SIGTERM}, SIGTERM},
+        {{SIGHUP, SIGINT, SIGTERM}, SIGTERM},
+    };
+    for (const Row& row : rows) {
+        testing::Message named;
+        for (const int number : row.sent) {
+            named << number << " ";
+        }
+        SCOPED_TRACE(named);
+        // Each handler runs within its raise(): what it wrote is in the pipe
+        // once the last has returned. The program ends with 0 when it heard
+        // the first signal alone, and once.
+        const auto heardTheFirstAlone = [&row] {
             TerminationSignals listener;
             std::vector<int> received;
             QObject::connect(&listener, &TerminationSignals::received, [&](int got) { received.push_back(got); });
-
-            ASSERT_EQ(::raise(row.first), 0);
-            for (std::size_t i = 0; i < TerminationSignals::kHandled.size(); ++i) {
-                // One the program was started to ignore stays ignored.
-                EXPECT_EQ(handlerOf(TerminationSignals::kHandled[i]), before[i] == SIG_IGN ? SIG_IGN : SIG_DFL)
-                    << TerminationSignals::kHandled[i];
+            for (const int number : row.sent) {
+                ::raise(number);
             }
             harborlite::test::waitFor([&] { return !received.empty(); });
-            EXPECT_EQ(received, std::vector<int>{row.first});
+            QCoreApplication::processEvents();
+            std::_Exit(received == std::vector<int>{row.sent.front()} ? 0 : 3);
+        };
+        if (row.fatal == 0) {
+            EXPECT_EXIT(heardTheFirstAlone(), testing::ExitedWithCode(0), "");
+        } else {
+            EXPECT_EXIT(heardTheFirstAlone(), testing::KilledBySignal(row.fatal), "");
         }
-        EXPECT_EXIT(
-            {
-                TerminationSignals listener;
-                ::raise(row.first);
-                ::raise(row.second);
-            },
-            testing::KilledBySignal(row.second), "");
     }
+}
+
+// A disposition the program sets while the object listens (the widget host
+// ignores a late hangup while it ends) is left as it was set when the object
+// goes; the others come back.
+TEST(TerminationSignals, ADispositionSetSinceStaysWhenTheObjectGoes)
+{
+    const auto hangup = handlerOf(SIGHUP);
+    const auto term = handlerOf(SIGTERM);
+    {
+        TerminationSignals listener;
+        ::signal(SIGHUP, SIG_IGN);
+    }
+    EXPECT_EQ(handlerOf(SIGHUP), SIG_IGN);
+    EXPECT_EQ(handlerOf(SIGTERM), term);
+    ::signal(SIGHUP, hangup);
 }
 
 TEST(TerminationSignals, OnlyOneObjectListensAtATime)
