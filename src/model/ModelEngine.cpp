@@ -91,8 +91,9 @@ ModelEngine ModelEngine::real()
         if (!FS::exists(location)) {
             return std::nullopt;
         }
-        // The user added it just now: this is when its plan is made.
-        platform::PlannedLocation planned = platform::planLocation(location);
+        // The user added it just now, for what it holds: this is when its plan is made.
+        platform::PlannedLocation planned =
+            platform::planLocation(location, platform::PlannedLocation::Choice::contents);
         return Measurement{FS::size(location), FS::modificationDate(location), std::move(planned)};
     };
     engine.uninstallPlan = [](const InstalledApp& app) { return Uninstaller().plan(app); };

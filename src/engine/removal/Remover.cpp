@@ -325,25 +325,39 @@ bool shownWhereItIs(const PlannedLocation& planned)
         && (slash == 0 ? planned.parent == QLatin1String("/") : shown.left(slash) == planned.parent);
 }
 
+// Whether `st` is the entry planned, and, when the scan that chose it saw
+// it, the one it saw, at the length and modification time it read.
 bool sameEntry(const PlannedLocation& planned, const struct stat& st)
 {
-    return planned.identity == platform::identityOf(st);
+    if (planned.identity != platform::identityOf(st)) {
+        return false;
+    }
+    if (!planned.seen) {
+        return true;
+    }
+    const PlannedLocation::Seen& seen = *planned.seen;
+    return seen.identity == platform::identityOf(st) && (!seen.size || *seen.size == qint64(st.st_size))
+        && (!seen.modifiedNs || *seen.modifiedNs == qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
 }
 
 // Whether what now bears the planned name is what was planned: the same
-// folder; a regular file still (in shred mode the same one, since its
-// contents are what the user chose to destroy; otherwise a cache or log its
-// program replaced since is still the file to remove); a link still a link,
-// removed as itself. Anything else at the name, a link most of all, is not.
+// folder; for an item chosen for what it holds (a duplicate, a large file,
+// a file given to the Shredder) the very entry, in every mode; for one
+// chosen by its place a regular file still (in shred mode the same one,
+// since its contents are what the user chose to destroy; otherwise a cache
+// or log its program replaced since is still the file to remove) and a link
+// still a link, removed as itself. Anything else at the name, a link most
+// of all, is not.
 bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalMode mode)
 {
+    const bool byPlace = planned.choice == PlannedLocation::Choice::place;
     switch (planned.kind) {
     case PlannedLocation::Kind::folder:
         return S_ISDIR(st.st_mode) && sameEntry(planned, st);
     case PlannedLocation::Kind::file:
-        return S_ISREG(st.st_mode) && (mode != RemovalMode::shred || sameEntry(planned, st));
+        return S_ISREG(st.st_mode) && ((byPlace && mode != RemovalMode::shred) || sameEntry(planned, st));
     case PlannedLocation::Kind::link:
-        return S_ISLNK(st.st_mode);
+        return S_ISLNK(st.st_mode) && (byPlace || sameEntry(planned, st));
     case PlannedLocation::Kind::other:
         return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && sameEntry(planned, st);
     case PlannedLocation::Kind::none:

@@ -63,9 +63,10 @@ public:
     // judges both the location as shown and where it really was. Each
     // location is reached on its planned way (platform::PlannedWay): the
     // links that were there when the plan was made are followed, while a link
-    // put on the way since, another folder in the planned folder's place,
-    // another folder or anything but a regular file under a planned name (in
-    // shred mode, anything but the planned file itself) fails with "The
+    // put on the way since, another folder in the planned folder's place, or
+    // under a planned name another folder, anything but a regular file, or,
+    // for an item chosen for what it holds (and in shred mode for any file),
+    // anything but the very file planned, as its scan saw it, fails with "The
     // location changed since the scan" and nothing is done to it. What is
     // compared is what is acted on, and the item keeps its own name while it
     // is worked on: a folder is opened once in its checked folder, emptied
@@ -73,12 +74,12 @@ public:
     // still bearing that name; a file or link removed for good takes one look
     // and one unlinkat; a file to shred is overwritten through a descriptor
     // compared with the plan, and unlinked once its name is seen to still
-    // bear it; an item moved to the Trash must be the
-    // one checked when it lands there (anything else that took its name
-    // since gets it back, and the location fails as changed). So a run cut
-    // at any moment leaves what it did not remove under its own name, or
-    // whole in the Trash. Failures whose cause is a missing right read with
-    // the word "Permission" and carry their error number.
+    // bear it; an item moved to the Trash must be the one checked when it
+    // lands there (anything else that took its name since gets it back, and
+    // the location fails as changed). So a run cut at any moment leaves what
+    // it did not remove under its own name, or whole in the Trash. Failures
+    // whose cause is a missing right read with the word "Permission" and
+    // carry their error number.
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
                          const Progress& progress = {}, const IsCancelled& isCancelled = {}) const;
 
