@@ -29,8 +29,8 @@ struct CleanupBanner {
 };
 
 // "Cleanup complete", "Cleanup finished with skips" when something failed,
-// "Nothing was cleaned up" when nothing went and something failed (the one
-// error); what was reclaimed, then what the safety guard refused as
+// "Nothing was cleaned up" when something failed and nothing was done (the
+// one error); what was reclaimed, then what the safety guard refused as
 // "protected", and why the first other failure happened.
 CleanupBanner cleanupBanner(const CleanupReport& report)
 {
@@ -38,7 +38,7 @@ CleanupBanner cleanupBanner(const CleanupReport& report)
     CleanupBanner made;
     if (report.failures.isEmpty()) {
         made.title = ScanSession::tr("Cleanup complete");
-    } else if (report.removed > 0) {
+    } else if (report.removed > 0 || FailureText::anyPartly(report.failures)) {
         made.title = ScanSession::tr("Cleanup finished with skips");
     } else {
         made.title = ScanSession::tr("Nothing was cleaned up");

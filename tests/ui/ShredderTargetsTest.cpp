@@ -128,7 +128,8 @@ TEST(ShredderPresentation, Texts)
 
 // The banner says what the run did: only what the safety guard refused is
 // "protected"; a missing right, a changed location or a stop says why (the
-// first, and how many more); a run that shredded nothing but failed says so.
+// first, and how many more); a run that shredded nothing but failed says so,
+// and one that overwrote a file it could not remove does not.
 TEST(ShredderPresentation, EachBannerSaysWhatHappened)
 {
     const CleanupReport::Failure documents{"/home/u/Documents", "Inside Documents, which is only cleaned by hand.", 0,
@@ -138,6 +139,10 @@ TEST(ShredderPresentation, EachBannerSaysWhatHappened)
     const CleanupReport::Failure moved{"/home/u/Projects/plan.txt", "The location changed since the scan"};
     const CleanupReport::Failure stopped{"/home/u/b.txt", "The removal was stopped before it reached this item.",
                                          ECANCELED};
+    const CleanupReport::Failure overwritten{
+        "/home/u/draft.txt",
+        QString::fromUtf8("\u201Cdraft.txt\u201D was overwritten, but could not be removed: Permission denied"), EACCES,
+        false, true};
     struct Row {
         const char* name;
         CleanupReport report;
@@ -173,6 +178,12 @@ TEST(ShredderPresentation, EachBannerSaysWhatHappened)
          {"Nothing was shredded",
           QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. 1 item(s) were protected and left alone. Could not "
                             "overwrite \u201Cnotes.txt\u201D: Permission denied."),
+          true}},
+        {"a file overwritten, not removed",
+         {.failures = {overwritten}},
+         {"Shredded with skips",
+          QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. \u201Cdraft.txt\u201D was overwritten, but could not "
+                            "be removed: Permission denied."),
           true}},
         {"a stop",
          {.reclaimed = 4000, .removed = 1, .failures = {stopped, stopped}},

@@ -17,6 +17,9 @@ struct CleanupReport {
         // The safety guard refused it, so nothing was tried; every other
         // failure was tried and went wrong.
         bool refused = false;
+        // Something was done to it before it failed: a file overwritten, a
+        // folder emptied in part or whole. Otherwise it is as it was.
+        bool partly = false;
     };
 
     qint64 reclaimed = 0;

@@ -1,5 +1,6 @@
 #include "engine/removal/Remover.h"
 
+#include "engine/removal/RemovalRights.h"
 #include "engine/removal/Shredding.h"
 #include "engine/safety/SafetyGuard.h"
 #include "platform/ErrorDescription.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace harborlite {
 
@@ -33,6 +35,8 @@ struct Problem {
     int error = 0;
     // The safety guard's refusal, not a failure of the act.
     bool refused = false;
+    // Something was done to the location before it failed.
+    bool partly = false;
 };
 using Failure = std::optional<Problem>;
 using platform::FileDescriptor;
@@ -67,6 +71,32 @@ Problem stoppedPartway()
 Problem changed()
 {
     return {platform::locationChangedText()};
+}
+
+// A file overwritten whose name then could not be taken away: it stays, its
+// contents gone.
+Problem overwrittenNotRemoved(const QByteArray& name, const QString& why, int error)
+{
+    return {QCoreApplication::translate("Remover", "\u201C%1\u201D was overwritten, but could not be removed: %2")
+                .arg(QFile::decodeName(name), why),
+            error, false, true};
+}
+
+// A folder emptied whose own name could not be taken away.
+Problem contentsRemovedFolderStayed(const QByteArray& name, const QString& why, int error)
+{
+    return {QCoreApplication::translate("Remover",
+                                        "\u201C%1\u201D: its contents were removed, the folder itself could not be: %2")
+                .arg(QFile::decodeName(name), why),
+            error, false, true};
+}
+
+// A folder left partway by a failure below it.
+Problem partlyRemoved(const QByteArray& name, const Problem& inner)
+{
+    return {QCoreApplication::translate("Remover", "\u201C%1\u201D was only partly removed: %2")
+                .arg(QFile::decodeName(name), inner.reason),
+            inner.error, false, true};
 }
 
 // The run's stop request, asked between entries. Once it has said yes, the
@@ -109,6 +139,16 @@ private:
     std::set<std::pair<dev_t, ino_t>> linked_;
 };
 
+// The act on one location as it goes: what it may do, and what it did.
+struct Acting {
+    bool shredding = false;
+    const platform::FileWriter& writer;
+    StopRequest& stop;
+    Reclaimed reclaimed = {};
+    // An entry was removed or a file overwritten, in whole or in part.
+    bool done = false;
+};
+
 // Whether the entry `name` of the open folder is the file `held` (an fstat of
 // it, or of a descriptor of it taken now): a look right before acting on the
 // name, which is all a removal by name can be tied to.
@@ -131,8 +171,7 @@ bool bearsOpen(int folderFd, const QByteArray& name, int fd)
 // under its own name, through a descriptor compared with `st` (anything
 // else opened under that name fails with ESTALE); the descriptor stays open
 // in `opened`.
-Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
-              FileDescriptor& opened)
+Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Acting& acting, FileDescriptor& opened)
 {
     if (st.st_nlink > 1) {
         // Its contents are reachable under another name, perhaps outside the selection.
@@ -145,35 +184,99 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const
             ? couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."), error)
             : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
-    if (const int error = Shredding::overwrite(opened.get(), writer)) {
-        return couldNotOverwrite(name, platform::errorDescription(error), error);
+    bool wrote = false;
+    const platform::FileWriter watched{[&](int fd, const char* data, std::size_t size, off_t offset) {
+                                           const ssize_t n = acting.writer.writeAt(fd, data, size, offset);
+                                           wrote = wrote || n > 0;
+                                           return n;
+                                       },
+                                       acting.writer.sync};
+    const int error = Shredding::overwrite(opened.get(), watched);
+    if (wrote) {
+        acting.done = true;
+    }
+    if (error != 0) {
+        Problem failed = couldNotOverwrite(name, platform::errorDescription(error), error);
+        failed.partly = wrote;
+        return failed;
     }
     return std::nullopt;
 }
 
-// Removes one entry that is not a folder from a folder being emptied: a link
-// as itself, a regular file shredded first when asked. One gone meanwhile is
-// no failure.
-Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bool shredding,
-                    const platform::FileWriter& writer, Reclaimed& reclaimed)
+// Removes one entry that is not a folder from a folder being emptied, which
+// allows `rights`: a link as itself, a regular file shredded first when
+// asked. One gone meanwhile is no failure.
+Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, const RemovalRights::Folder& rights,
+                    Acting& acting)
 {
     struct stat st { };
     const bool regular =
         type == DT_REG && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    if (regular && shredding) {
+    if (rights.ownEntriesOnly) {
+        if (!regular && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? Failure() : couldNotRemove(name, errno);
+        }
+        if (const int error = RemovalRights::ofEntry(rights, st)) {
+            return couldNotRemove(name, error);
+        }
+    }
+    const bool shredded = regular && acting.shredding;
+    if (shredded) {
         FileDescriptor opened;
-        if (Failure failure = shred(folderFd, name, st, writer, opened)) {
+        if (Failure failure = shred(folderFd, name, st, acting, opened)) {
             return failure;
         }
     }
     if (::unlinkat(folderFd, name.constData(), 0) != 0) {
-        return errno == ENOENT ? Failure() : couldNotRemove(name, errno);
+        const int error = errno;
+        if (error == ENOENT) {
+            return std::nullopt;
+        }
+        return shredded ? overwrittenNotRemoved(name, platform::errorDescription(error), error)
+                        : couldNotRemove(name, error);
     }
+    acting.done = true;
     if (regular) {
-        reclaimed.add(st);
+        acting.reclaimed.add(st);
     }
     return std::nullopt;
 }
+
+// Why the folder `name` of the open folder, which allows `rights`, may not be
+// taken out of it; 0 when it may (as far as can be known before it is
+// emptied).
+int refusalOfSubfolder(int folderFd, const QByteArray& name, const RemovalRights::Folder& rights)
+{
+    if (rights.error != 0 || !rights.ownEntriesOnly) {
+        return rights.error;
+    }
+    struct stat st { };
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? RemovalRights::ofEntry(rights, st)
+                                                                                : 0;
+}
+
+// What each folder of a walk allows, looked at once, before the first of its
+// entries is touched: the folders on the way down from the top, one a level.
+class FolderRightsOnTheWay {
+public:
+    const RemovalRights::Folder& of(const FS::BoundedWalk::Folder& folder)
+    {
+        if (levels_.size() <= folder.depth || levels_[folder.depth].inode != folder.inode
+            || levels_[folder.depth].device != folder.device) {
+            levels_.resize(folder.depth + 1);
+            levels_[folder.depth] = {folder.device, folder.inode, RemovalRights::ofFolder(folder.fd)};
+        }
+        return levels_[folder.depth].rights;
+    }
+
+private:
+    struct Level {
+        dev_t device = 0;
+        ino_t inode = 0;
+        RemovalRights::Folder rights;
+    };
+    std::vector<Level> levels_;
+};
 
 // Empties the checked folder open at `folderFd`, the entry `name` of the open
 // folder `parentFd`, bottom up through the shared bounded walk (however deep
@@ -182,14 +285,17 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bo
 // every entry keeps its own name until its one unlinkat: a run cut at any
 // moment leaves the rest where it was. The folder itself is removed by name
 // only when that name still bears it; at worst a folder swapped in at that
-// moment is met, and rmdir removes nothing but an empty one. Stops at the
+// moment is met, and rmdir removes nothing but an empty one. Before the
+// first entry of each folder is touched, what the folder allows is looked
+// at, so a folder whose entries cannot go is left whole. Stops at the
 // first failure, and between entries once a stop is asked for; a folder on
 // another device than the checked one is not entered.
-Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const struct stat& st, bool shredding,
-                     const platform::FileWriter& writer, StopRequest& stop, Reclaimed& reclaimed)
+Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const struct stat& st, Acting& acting)
 {
     Failure failure;
     bool atTop = true;
+    // Emptied, and its own name could not be taken away.
+    bool itselfStayed = false;
     FS::BoundedWalk::Visitor visitor;
     visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
         const QByteArray folderName =
@@ -207,16 +313,27 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
         }
         return FS::BoundedWalk::Step::go;
     };
+    FolderRightsOnTheWay rightsOnTheWay;
     visitor.entry = [&](const FS::BoundedWalk::Folder& folder, const FS::BoundedWalk::Entry& entry) {
-        if (stop()) {
+        if (acting.stop()) {
             failure = stoppedPartway();
             return FS::BoundedWalk::Step::stop;
         }
+        const QByteArray entryName(entry.name.data(), qsizetype(entry.name.size()));
+        const RemovalRights::Folder& rights = rightsOnTheWay.of(folder);
         if (entry.type == DT_DIR) {
+            // What is below a folder that may not go is left whole too.
+            if (const int error = refusalOfSubfolder(folder.fd, entryName, rights)) {
+                failure = couldNotRemove(entryName, error);
+                return FS::BoundedWalk::Step::stop;
+            }
             return FS::BoundedWalk::Step::go;
         }
-        failure = removeEntry(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), entry.type,
-                              shredding, writer, reclaimed);
+        if (rights.error != 0) {
+            failure = couldNotRemove(entryName, rights.error);
+            return FS::BoundedWalk::Step::stop;
+        }
+        failure = removeEntry(folder.fd, entryName, entry.type, rights, acting);
         return failure ? FS::BoundedWalk::Step::stop : FS::BoundedWalk::Step::skip;
     };
     visitor.openFailed = [&](int, const std::string& folderName, int error) {
@@ -228,54 +345,70 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
     };
     visitor.leave = [&](int folderParentFd, const std::string& folderName) {
         const QByteArray left = QByteArray::fromStdString(folderName);
-        if (folderParentFd == parentFd && left == name && !bearsOpen(parentFd, name, folderFd)) {
-            failure = changed();
+        const bool atItself = folderParentFd == parentFd && left == name;
+        if (atItself && !bearsOpen(parentFd, name, folderFd)) {
+            itselfStayed = acting.done;
+            failure = itselfStayed ? contentsRemovedFolderStayed(name, platform::locationChangedText(), 0) : changed();
             return false;
         }
         if (::unlinkat(folderParentFd, folderName.c_str(), AT_REMOVEDIR) != 0) {
-            failure = couldNotRemove(left, errno);
+            const int error = errno;
+            itselfStayed = atItself && acting.done;
+            failure = itselfStayed ? contentsRemovedFolderStayed(name, platform::errorDescription(error), error)
+                                   : couldNotRemove(left, error);
             return false;
         }
+        acting.done = true;
         return true;
     };
     if (FS::BoundedWalk::runOpen(folderFd, parentFd, name.toStdString(), visitor, {.nameOrder = true})
         == FS::BoundedWalk::Outcome::lost) {
-        return couldNotRemove(name, errno);
+        failure = couldNotRemove(name, errno);
+    }
+    if (failure && acting.done && !itselfStayed) {
+        if (failure->error == ECANCELED) {
+            failure->partly = true;
+        } else {
+            failure = partlyRemoved(name, *failure);
+        }
     }
     return failure;
 }
 
 // Removes the checked item `st`, the entry `name` of the open folder
 // `parentFd` (a folder open at `itemFd`, which is -1 for anything else),
-// under its own name, and counts what went in `size`: a folder the regular
-// files removed below it (also when it stops partway), anything else its own
-// allocation. A file or link removed for good takes the look that checked it
-// and one unlinkat; a file to shred is opened under its name, compared on
-// that descriptor and overwritten, and its name looked at again right before
-// the unlinkat; a folder is looked at again before its rmdir.
-Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shredding,
-                   const platform::FileWriter& writer, StopRequest& stop, qint64& size)
+// under its own name, and counts what went in `acting`: a folder the regular
+// files removed below it (also when it stops or fails partway), anything
+// else what its removal freed. A file or link removed for good takes the
+// look that checked it and one unlinkat; a file to shred is opened under its
+// name, compared on that descriptor and overwritten, and its name looked at
+// again right before the unlinkat; a folder is looked at again before its
+// rmdir. A failure after something was done says what was.
+Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, Acting& acting)
 {
     if (S_ISDIR(st.st_mode)) {
-        Reclaimed reclaimed;
-        const Failure failure = removeFolder(parentFd, name, itemFd, st, shredding, writer, stop, reclaimed);
-        size = reclaimed.bytes();
-        return failure;
+        return removeFolder(parentFd, name, itemFd, st, acting);
     }
-    if (shredding && S_ISREG(st.st_mode)) {
+    const bool shredded = acting.shredding && S_ISREG(st.st_mode);
+    if (shredded) {
         FileDescriptor opened;
-        if (Failure failure = shred(parentFd, name, st, writer, opened)) {
+        if (Failure failure = shred(parentFd, name, st, acting, opened)) {
             // Another file under the item's name is no longer the item.
             return failure->error == ESTALE ? changed() : failure;
         }
         if (!bearsOpen(parentFd, name, opened.get())) {
-            return changed();
+            return overwrittenNotRemoved(name, platform::locationChangedText(), 0);
         }
     }
     if (::unlinkat(parentFd, name.constData(), 0) != 0) {
-        return errno == ENOENT ? changed() : couldNotRemove(name, errno);
+        const int error = errno;
+        if (shredded) {
+            return overwrittenNotRemoved(
+                name, error == ENOENT ? platform::locationChangedText() : platform::errorDescription(error), error);
+        }
+        return error == ENOENT ? changed() : couldNotRemove(name, error);
     }
-    size = qint64(st.st_blocks) * 512;
+    acting.reclaimed.add(st);
     return std::nullopt;
 }
 
@@ -401,7 +534,7 @@ struct Outcome {
     // Removed whole; otherwise nothing at all was there, or it failed.
     bool removed = false;
     // What went: the whole location's bytes when removed, what was freed
-    // before a stop when it was stopped partway, else nothing.
+    // before a stop or a failure when it was left partway, else nothing.
     qint64 reclaimed = 0;
 };
 
@@ -447,6 +580,12 @@ public:
         if (!matchesPlan(planned, item.st, mode_)) {
             return {changed()};
         }
+        // What its folder will not let go is refused before anything is done to it.
+        if (actsByName(planned)) {
+            if (const int error = RemovalRights::ofEntry(folderRights(), item.st)) {
+                return {couldNotRemove(name, error)};
+            }
+        }
         if (checked_) {
             checked_(planned);
             // What ran there may have changed the world: an act by name starts
@@ -456,12 +595,13 @@ public:
                 return {changed()};
             }
         }
+        Acting acting{mode_ == RemovalMode::shred, writer_, stop_};
         qint64 size = 0;
-        if (Failure failed = act(planned, name, item, size)) {
-            return {failed, false, failed->error == ECANCELED ? size : 0};
+        Failure failed = act(planned, name, item, acting, size);
+        if (!failed) {
+            removeInfoFile(way_, trash_, planned);
         }
-        removeInfoFile(way_, trash_, planned);
-        return {std::nullopt, true, size};
+        return {failed, !failed, size};
     }
 
 private:
@@ -517,7 +657,17 @@ private:
         folder_ = std::move(parent.folder);
         folderPath_ = planned.parent;
         folderIdentity_ = planned.parentIdentity;
+        folderRights_.reset();
         return true;
+    }
+
+    // What the folder in hand allows, looked at once for its items.
+    const RemovalRights::Folder& folderRights()
+    {
+        if (!folderRights_) {
+            folderRights_ = RemovalRights::ofFolder(folder_.get());
+        }
+        return *folderRights_;
     }
 
     bool actsByName(const PlannedLocation& planned) const
@@ -533,33 +683,29 @@ private:
 
     // Removes, moves to the Trash or shreds the checked item, and counts what
     // went in `size`.
-    Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, qint64& size)
+    Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, Acting& acting,
+                qint64& size)
     {
         const struct stat& st = item.st;
-        switch (mode_) {
-        case RemovalMode::trash: {
-            // Moving an item out of the Trash into the Trash again would free nothing.
-            if (trash_.isInsideTrash(planned.shown)) {
-                return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, stop_, size);
-            }
-            const platform::Trash::MoveResult moved =
-                trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
-            if (moved.failure) {
-                return Problem{*moved.failure, moved.error};
-            }
-            // A folder that went to the Trash is not walked again when its
-            // plan says what it held.
-            if (!S_ISDIR(st.st_mode)) {
-                size = qint64(st.st_blocks) * 512;
-            } else {
-                size = planned.size ? *planned.size : measure(item.folder.get(), st);
-            }
-            return std::nullopt;
+        // Removed where it lies: for good, shredded, or, when it is in a
+        // Trash already (moving it there again would free nothing), deleted
+        // for good in Trash mode too.
+        if (actsByName(planned)) {
+            Failure failure = removeItem(folder_.get(), name, item.folder.get(), st, acting);
+            size = acting.reclaimed.bytes();
+            return failure;
         }
-        case RemovalMode::permanent:
-            return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, stop_, size);
-        case RemovalMode::shred:
-            return removeItem(folder_.get(), name, item.folder.get(), st, true, writer_, stop_, size);
+        const platform::Trash::MoveResult moved =
+            trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
+        if (moved.failure) {
+            return Problem{*moved.failure, moved.error};
+        }
+        // A folder that went to the Trash is not walked again when its
+        // plan says what it held.
+        if (!S_ISDIR(st.st_mode)) {
+            size = qint64(st.st_blocks) * 512;
+        } else {
+            size = planned.size ? *planned.size : measure(item.folder.get(), st);
         }
         return std::nullopt;
     }
@@ -577,6 +723,7 @@ private:
     FileDescriptor folder_;
     QString folderPath_;
     platform::FileIdentity folderIdentity_;
+    std::optional<RemovalRights::Folder> folderRights_;
 };
 
 } // namespace
@@ -602,8 +749,8 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         }
         const Outcome outcome = run.remove(planned);
         if (outcome.failure) {
-            report.failures.append(
-                {planned.shown, outcome.failure->reason, outcome.failure->error, outcome.failure->refused});
+            report.failures.append({planned.shown, outcome.failure->reason, outcome.failure->error,
+                                    outcome.failure->refused, outcome.failure->partly});
         }
         report.reclaimed += outcome.reclaimed;
         report.removed += outcome.removed ? 1 : 0;

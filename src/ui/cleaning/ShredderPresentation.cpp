@@ -68,7 +68,7 @@ Banner banner(const CleanupReport& report)
     Banner made;
     if (report.failures.isEmpty()) {
         made.title = QCoreApplication::translate("ShredderView", "Shredded");
-    } else if (report.removed > 0) {
+    } else if (report.removed > 0 || FailureText::anyPartly(report.failures)) {
         made.title = QCoreApplication::translate("ShredderView", "Shredded with skips");
     } else {
         made.title = QCoreApplication::translate("ShredderView", "Nothing was shredded");

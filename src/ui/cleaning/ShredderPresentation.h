@@ -35,10 +35,11 @@ struct Banner {
 };
 
 // "Shredded", "Shredded with skips" when something failed, "Nothing was
-// shredded" when nothing went and something failed; "<n> item(s) destroyed,
-// <size> reclaimed.", then "<k> item(s) were protected and left alone." for
-// what the safety guard refused, and why the first other failure happened
-// (and how many more there were). An error whenever anything failed.
+// shredded" when something failed and nothing was done (not even a file
+// overwritten that could not be removed); "<n> item(s) destroyed, <size>
+// reclaimed.", then "<k> item(s) were protected and left alone." for what
+// the safety guard refused, and why the first other failure happened (and
+// how many more there were). An error whenever anything failed.
 Banner banner(const CleanupReport& report);
 
 } // namespace harborlite::ShredderPresentation
