@@ -3,6 +3,7 @@
 #include "engine/scanners/DuplicatesScanner.h"
 #include "engine/scanners/LargeOldFilesScanner.h"
 #include "engine/scanners/SystemJunkScanner.h"
+#include "platform/files/FileWriter.h"
 #include "platform/machine/Clock.h"
 #include "shared/FileSystem.h"
 #include "support/CleanupReasons.h"
@@ -186,4 +187,47 @@ TEST(RemoverChoiceTest, AFileChosenForWhatItHoldsIsRemovedOnlyWhileItIsThatFile)
             }
         }
     }
+}
+
+// A file saved under a name of a folder being shredded while the file that
+// bore the name is overwritten (an editor's save: a new file written beside
+// it and renamed over it) is not the file overwritten: it stays whole under
+// its name, and the folder fails saying so.
+TEST(RemoverChoiceTest, AFileSavedIntoAFolderWhileItIsShreddedStaysWhole)
+{
+    FixtureTree tree;
+    test::FixtureHome home{tree};
+    const QString folder = tree.folder("home/Documents/drafts");
+    const QString draft = tree.file("home/Documents/drafts/draft.odt", pattern(3 * MiB, 4));
+    tree.file("home/Documents/drafts/notes.txt", pattern(5000, 5));
+    struct stat planned { };
+    ASSERT_EQ(::lstat(QFile::encodeName(draft).constData(), &planned), 0);
+    const QByteArray saved = pattern(400'000, 6);
+    int saves = 0;
+    const platform::FileWriter real = platform::realFileWriter();
+    // The save comes while the first chunk of the draft that was there is written.
+    const platform::FileWriter writer{[&](int fd, const char* data, std::size_t size, off_t offset) {
+                                          struct stat written { };
+                                          if (saves == 0 && ::fstat(fd, &written) == 0
+                                              && written.st_ino == planned.st_ino) {
+                                              saveAnew(draft, saved);
+                                              ++saves;
+                                          }
+                                          return real.writeAt(fd, data, size, offset);
+                                      },
+                                      real.sync};
+
+    const CleanupReport report = Remover(Mode::shred, writer).remove(platform::planLocations({folder}), true);
+
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(contents(draft), saved);
+    EXPECT_EQ(
+        reasons(report),
+        QStringList{folder + " -> "
+                    + QString::fromUtf8("\u201Cdrafts\u201D was only partly removed: \u201Cdraft.odt\u201D changed "
+                                        "while it was being shredded; the file now under its name was left as "
+                                        "it is.")});
+    EXPECT_TRUE(report.failures.value(0).partly);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_EQ(report.reclaimed, 0);
 }

@@ -82,6 +82,18 @@ Problem overwrittenNotRemoved(const QByteArray& name, const QString& why, int er
             error, false, true};
 }
 
+// A file of a folder being shredded that something else took the name of
+// while it was overwritten (an editor's save, say): what now bears the name
+// is not what was overwritten, and stays as it is.
+Problem savedMeanwhile(const QByteArray& name)
+{
+    return {QCoreApplication::translate("Remover",
+                                        "\u201C%1\u201D changed while it was being shredded; the file now under its "
+                                        "name was left as it is.")
+                .arg(QFile::decodeName(name)),
+            ESTALE};
+}
+
 // A folder emptied whose own name could not be taken away.
 Problem contentsRemovedFolderStayed(const QByteArray& name, const QString& why, int error)
 {
@@ -205,7 +217,9 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Actin
 
 // Removes one entry that is not a folder from a folder being emptied, which
 // allows `rights`: a link as itself, a regular file shredded first when
-// asked. One gone meanwhile is no failure.
+// asked, and unlinked only while its name still bears the file overwritten
+// (a file saved under that name meanwhile stays). One gone meanwhile is no
+// failure.
 Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, const RemovalRights::Folder& rights,
                     Acting& acting)
 {
@@ -225,6 +239,9 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, co
         FileDescriptor opened;
         if (Failure failure = shred(folderFd, name, st, acting, opened)) {
             return failure;
+        }
+        if (!bearsOpen(folderFd, name, opened.get())) {
+            return savedMeanwhile(name);
         }
     }
     if (::unlinkat(folderFd, name.constData(), 0) != 0) {

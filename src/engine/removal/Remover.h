@@ -76,14 +76,14 @@ public:
     // descriptor, and removed by name once empty and still bearing that name;
     // a file or link removed for good takes one look and one unlinkat; a file
     // to shred is overwritten through a descriptor compared with the plan,
-    // and unlinked once its name is seen to still bear it; an item moved to
-    // the Trash must be the one checked when it lands there (anything else
-    // that took its name since gets it back, and the location fails as
-    // changed). So a run cut at any moment leaves what it did not remove
-    // under its own name, or whole in the Trash; a location that fails after
-    // something was done to it says what was, and is marked so. Failures
-    // whose cause is a missing right read with the word "Permission" and
-    // carry their error number.
+    // and unlinked once its name is seen to still bear it (a file saved under
+    // its name meanwhile stays); an item moved to the Trash must be the one
+    // checked when it lands there (anything else that took its name since
+    // gets it back, and the location fails as changed). So a run cut at any
+    // moment leaves what it did not remove under its own name, or whole in
+    // the Trash; a location that fails after something was done to it says
+    // what was, and is marked so. Failures whose cause is a missing right read
+    // with the word "Permission" and carry their error number.
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
                          const Progress& progress = {}, const IsCancelled& isCancelled = {}) const;
 
