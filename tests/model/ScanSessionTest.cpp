@@ -398,7 +398,8 @@ TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
     // Only what the safety guard refused is "protected"; any other failure
     // says why (the first, and how many more); a cleanup that did nothing but
     // fail says so, as an error, and one that emptied a folder it could not
-    // remove does not.
+    // remove does not; where the disk may keep earlier copies of what was
+    // shredded, it says so.
     struct Case {
         CleanupReport report;
         QString title;
@@ -437,6 +438,10 @@ TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
          "Cleanup finished with skips",
          QString::fromUtf8("8 KB reclaimed from 0 item(s). \u201Cbox\u201D: its contents were removed, the folder "
                            "itself could not be: Permission denied.")},
+        {{.reclaimed = 2'500'000, .removed = 2, .duration = 0.1, .copiesMayRemain = {"/junk/a"}},
+         "Cleanup complete",
+         "2.5 MB reclaimed from 2 item(s). Earlier copies of 1 item(s) may remain on this disk: its file system keeps "
+         "data where shredding cannot reach it."},
         {{0, 0, {documents, documents}, 0.1},
          "Nothing was cleaned up",
          "0 KB reclaimed from 0 item(s). 2 item(s) were protected and left alone.",

@@ -25,6 +25,9 @@ QByteArray encoded(const CleanupReport& report)
         out += "failure\t" + f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\t' + QByteArray::number(f.error) + '\t'
             + flag(f.refused) + '\t' + flag(f.partly) + '\n';
     }
+    for (const QString& location : report.copiesMayRemain) {
+        out += "copies\t" + location.toUtf8() + '\n';
+    }
     return out;
 }
 
@@ -42,6 +45,8 @@ std::optional<CleanupReport> decoded(const QByteArray& in)
         if (fields.size() == 6 && fields[0] == "failure") {
             report.failures.append({QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2]), fields[3].toInt(),
                                     fields[4] == "1", fields[5] == "1"});
+        } else if (fields.size() == 2 && fields[0] == "copies") {
+            report.copiesMayRemain << QString::fromUtf8(fields[1]);
         }
     }
     return report;

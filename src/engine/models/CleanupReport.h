@@ -34,6 +34,11 @@ struct CleanupReport {
     // that went are in `reclaimed`, the rest stays among the failures with
     // the reason it stayed.
     QStringList partlyRemovedPermanentlyAsAdministrator = {};
+    // The locations shredded, in whole or in part, where the disk may still
+    // hold earlier copies of what was overwritten: a file system that writes
+    // elsewhere than in place, an overlay's lower layer, blocks shared with
+    // another file or a snapshot.
+    QStringList copiesMayRemain = {};
 };
 
 } // namespace harborlite

@@ -6,6 +6,7 @@
 #include "platform/ErrorDescription.h"
 #include "platform/PathText.h"
 #include "platform/files/FileWriter.h"
+#include "platform/files/OverwriteReach.h"
 #include "platform/files/PlannedWay.h"
 #include "platform/files/Trash.h"
 #include "shared/BoundedWalk.h"
@@ -133,16 +134,18 @@ private:
 
 // What a removal reclaims: the allocation of each regular file removed, a
 // file with several names once. Removing one name leaves the others with a
-// link fewer, so a file once met with several is remembered.
+// link fewer, so a file once met with several is remembered. A file shredded
+// counts only what its removal freed (`reach`): not what other files or
+// snapshots share, nothing of an overlay's.
 class Reclaimed {
 public:
-    void add(const struct stat& st)
+    void add(const struct stat& st, const platform::OverwriteReach& reach = {})
     {
         const std::pair<dev_t, ino_t> file{st.st_dev, st.st_ino};
         if ((st.st_nlink > 1 || linked_.contains(file)) && !linked_.insert(file).second) {
             return;
         }
-        bytes_ += qint64(st.st_blocks) * 512;
+        bytes_ += reach.freedOf(qint64(st.st_blocks) * 512);
     }
     qint64 bytes() const { return bytes_; }
 
@@ -159,6 +162,8 @@ struct Acting {
     Reclaimed reclaimed = {};
     // An entry was removed or a file overwritten, in whole or in part.
     bool done = false;
+    // A file was overwritten where its disk may keep earlier copies of it.
+    bool copiesMayRemain = false;
 };
 
 // Whether the entry `name` of the open folder is the file `held` (an fstat of
@@ -182,8 +187,10 @@ bool bearsOpen(int folderFd, const QByteArray& name, int fd)
 // Overwrites the checked regular file `name` of the open folder in place,
 // under its own name, through a descriptor compared with `st` (anything
 // else opened under that name fails with ESTALE); the descriptor stays open
-// in `opened`.
-Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Acting& acting, FileDescriptor& opened)
+// in `opened`, and `reach` says what the overwrite reached of the file's
+// bytes on its disk, as its blocks were before it.
+Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Acting& acting, FileDescriptor& opened,
+              platform::OverwriteReach& reach)
 {
     if (st.st_nlink > 1) {
         // Its contents are reachable under another name, perhaps outside the selection.
@@ -196,6 +203,7 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Actin
             ? couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."), error)
             : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
+    reach = platform::overwriteReachOf(opened.get());
     bool wrote = false;
     const platform::FileWriter watched{[&](int fd, const char* data, std::size_t size, off_t offset) {
                                            const ssize_t n = acting.writer.writeAt(fd, data, size, offset);
@@ -206,6 +214,7 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Actin
     const int error = Shredding::overwrite(opened.get(), watched);
     if (wrote) {
         acting.done = true;
+        acting.copiesMayRemain = acting.copiesMayRemain || !reach.reachesEveryCopy();
     }
     if (error != 0) {
         Problem failed = couldNotOverwrite(name, platform::errorDescription(error), error);
@@ -235,9 +244,10 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, co
         }
     }
     const bool shredded = regular && acting.shredding;
+    platform::OverwriteReach reach;
     if (shredded) {
         FileDescriptor opened;
-        if (Failure failure = shred(folderFd, name, st, acting, opened)) {
+        if (Failure failure = shred(folderFd, name, st, acting, opened, reach)) {
             return failure;
         }
         if (!bearsOpen(folderFd, name, opened.get())) {
@@ -254,7 +264,7 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, co
     }
     acting.done = true;
     if (regular) {
-        acting.reclaimed.add(st);
+        acting.reclaimed.add(st, reach);
     }
     return std::nullopt;
 }
@@ -406,10 +416,11 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
     if (S_ISDIR(st.st_mode)) {
         return removeFolder(parentFd, name, itemFd, st, acting);
     }
+    platform::OverwriteReach reach;
     const bool shredded = acting.shredding && S_ISREG(st.st_mode);
     if (shredded) {
         FileDescriptor opened;
-        if (Failure failure = shred(parentFd, name, st, acting, opened)) {
+        if (Failure failure = shred(parentFd, name, st, acting, opened, reach)) {
             // Another file under the item's name is no longer the item.
             return failure->error == ESTALE ? changed() : failure;
         }
@@ -425,7 +436,7 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
         }
         return error == ENOENT ? changed() : couldNotRemove(name, error);
     }
-    acting.reclaimed.add(st);
+    acting.reclaimed.add(st, reach);
     return std::nullopt;
 }
 
@@ -553,6 +564,8 @@ struct Outcome {
     // What went: the whole location's bytes when removed, what was freed
     // before a stop or a failure when it was left partway, else nothing.
     qint64 reclaimed = 0;
+    // A file of it was overwritten where its disk may keep earlier copies.
+    bool copiesMayRemain = false;
 };
 
 // One run of Remover::remove, step by step: what it reads once for all its
@@ -618,7 +631,7 @@ public:
         if (!failed) {
             removeInfoFile(way_, trash_, planned);
         }
-        return {failed, !failed, size};
+        return {failed, !failed, size, acting.copiesMayRemain};
     }
 
 private:
@@ -768,6 +781,9 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         if (outcome.failure) {
             report.failures.append({planned.shown, outcome.failure->reason, outcome.failure->error,
                                     outcome.failure->refused, outcome.failure->partly});
+        }
+        if (outcome.copiesMayRemain) {
+            report.copiesMayRemain << planned.shown;
         }
         report.reclaimed += outcome.reclaimed;
         report.removed += outcome.removed ? 1 : 0;

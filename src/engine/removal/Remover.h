@@ -57,11 +57,15 @@ public:
     // that really holds it (an item already in a Trash is deleted for good,
     // as moving it again would reclaim nothing); `permanent` deletes it;
     // `shred` overwrites every regular file with random bytes, flushes it to
-    // the device, then deletes it. Links inside a folder are removed as
-    // themselves, never followed; a folder holding another mounted volume is
-    // not entered. Removing an entry of a Trash also removes its info file.
-    // The guard judges both the location as shown and where it really was.
-    // Each location is reached on its planned way (platform::PlannedWay): the
+    // the device, then deletes it, and names in the report each location
+    // whose disk may keep earlier copies of what was overwritten (a file
+    // system that writes elsewhere than in place, an overlay, blocks shared
+    // with another file or a snapshot), counting as reclaimed only what was
+    // freed. Links inside a folder are removed as themselves, never
+    // followed; a folder holding another mounted volume is not entered.
+    // Removing an entry of a Trash also removes its info file. The guard
+    // judges both the location as shown and where it really was. Each
+    // location is reached on its planned way (platform::PlannedWay): the
     // links that were there when the plan was made are followed, while a link
     // put on the way since, another folder in the planned folder's place, or
     // under a planned name another folder, anything but a regular file, or,
