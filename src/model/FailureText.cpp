@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace harborlite::FailureText {
 
 QString sentence(const QString& reason)
@@ -29,6 +31,12 @@ Sorted sorted(const QList<CleanupReport::Failure>& failures)
         (failure.refused ? made.refused : made.failed) << failure;
     }
     return made;
+}
+
+bool anyPartly(const QList<CleanupReport::Failure>& failures)
+{
+    return std::any_of(failures.begin(), failures.end(),
+                       [](const CleanupReport::Failure& failure) { return failure.partly; });
 }
 
 QStringList skipped(const QList<CleanupReport::Failure>& failed)

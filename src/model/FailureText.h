@@ -24,6 +24,9 @@ struct Sorted {
 };
 Sorted sorted(const QList<CleanupReport::Failure>& failures);
 
+// Whether something was done to any of them before it failed.
+bool anyPartly(const QList<CleanupReport::Failure>& failures);
+
 // What failed other than a refusal: why the first did, then "<n> more
 // item(s) were skipped." when there are more; nothing for none.
 QStringList skipped(const QList<CleanupReport::Failure>& failed);

@@ -19,6 +19,7 @@
 #include "engine/system/MaintenanceService.h"
 #include "engine/system/Permissions.h"
 #include "engine/system/ProcessService.h"
+#include "platform/files/OverwriteReach.h"
 #include "shared/FileSystem.h"
 #include "shared/SystemMetrics.h"
 
@@ -97,9 +98,11 @@ ModelEngine ModelEngine::real(platform::FileWriter writer)
         if (!FS::exists(location)) {
             return std::nullopt;
         }
-        // The user added it just now: this is when its plan is made.
-        platform::PlannedLocation planned = platform::planLocation(location);
-        return Measurement{FS::size(location), FS::modificationDate(location), std::move(planned)};
+        // The user added it just now, for what it holds: this is when its plan is made.
+        platform::PlannedLocation planned =
+            platform::planLocation(location, platform::PlannedLocation::Choice::contents);
+        return Measurement{FS::size(location), FS::modificationDate(location), std::move(planned),
+                           !platform::overwriteReachAt(location).reachesEveryCopy()};
     };
     engine.uninstallPlan = [](const InstalledApp& app) { return Uninstaller().plan(app); };
     engine.uninstall = [writer, hand](const UninstallPlan& plan, RemovalMode mode, const CancelTest& isCancelled) {

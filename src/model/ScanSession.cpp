@@ -1,6 +1,7 @@
 #include "model/ScanSession.h"
 
 #include "engine/scanners/CategoryScanner.h"
+#include "model/CopiesNote.h"
 #include "model/FailureText.h"
 #include "model/ModelLog.h"
 #include "model/ProgressChannel.h"
@@ -29,8 +30,9 @@ struct CleanupBanner {
 };
 
 // "Cleanup complete", "Cleanup finished with skips" when something failed,
-// "Nothing was cleaned up" when nothing went and something failed (the one
-// error); what was reclaimed, then what the safety guard refused as
+// "Nothing was cleaned up" when something failed and nothing was done (the
+// one error); what was reclaimed, that earlier copies of what was shredded
+// may remain on the disk, then what the safety guard refused as
 // "protected", and why the first other failure happened.
 CleanupBanner cleanupBanner(const CleanupReport& report)
 {
@@ -38,7 +40,7 @@ CleanupBanner cleanupBanner(const CleanupReport& report)
     CleanupBanner made;
     if (report.failures.isEmpty()) {
         made.title = ScanSession::tr("Cleanup complete");
-    } else if (report.removed > 0) {
+    } else if (report.removed > 0 || FailureText::anyPartly(report.failures)) {
         made.title = ScanSession::tr("Cleanup finished with skips");
     } else {
         made.title = ScanSession::tr("Nothing was cleaned up");
@@ -46,6 +48,9 @@ CleanupBanner cleanupBanner(const CleanupReport& report)
     }
     QStringList sentences{ScanSession::tr("%1 reclaimed from %2 item(s).")
                               .arg(Format::byteText(report.reclaimed), QString::number(report.removed))};
+    if (!report.copiesMayRemain.isEmpty()) {
+        sentences << CopiesNote::sentence(report.copiesMayRemain.size());
+    }
     if (!failures.refused.isEmpty()) {
         sentences << ScanSession::tr("%1 item(s) were protected and left alone.")
                          .arg(QString::number(failures.refused.size()));

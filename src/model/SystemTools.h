@@ -69,6 +69,9 @@ public:
         qint64 size = 0;
         std::optional<QDateTime> modified;
         platform::PlannedLocation planned{};
+        // Its disk may keep earlier copies of what a shred overwrites there
+        // (platform::OverwriteReach).
+        bool copiesMayRemain = false;
 
         bool operator==(const Measurement&) const = default;
     };

@@ -1,4 +1,5 @@
 #include "engine/removal/Remover.h"
+#include "platform/files/OverwriteReach.h"
 #include "platform/files/PlannedLocation.h"
 #include "shared/FileSystem.h"
 #include "support/ChildReport.h"
@@ -40,6 +41,7 @@ struct OverlayWorld {
         tree.file("layers/lower/big/a.bin", QByteArray(5000, 'a'));
         tree.file("layers/lower/big/sub/b.bin", QByteArray(3000, 'b'));
         tree.file("layers/lower/keep.txt", QByteArray("kept"));
+        tree.file("layers/lower/notes.bin", QByteArray(20000, 'n'));
         tree.folder("layers/upper");
         tree.folder("layers/work");
     }
@@ -61,23 +63,43 @@ struct OverlayWorld {
 
 } // namespace
 
+namespace {
+
+// Whether an overlay can be mounted in a namespace of this process's own here.
+bool overlaysMount()
+{
+    const OverlayWorld probe;
+    return test::reportFromChild([&]() -> std::optional<CleanupReport> {
+               if (!probe.mount()) {
+                   return std::nullopt;
+               }
+               return CleanupReport{};
+           })
+        .has_value();
+}
+
+// Whether the upper layer of the world holds a whiteout at `relative`: the
+// overlay no longer shows what its lower layer holds there.
+bool whitedOut(const OverlayWorld& world, const QString& relative)
+{
+    struct stat whiteout { };
+    return ::lstat(QFile::encodeName(world.tree.path("layers/upper/" + relative)).constData(), &whiteout) == 0
+        && S_ISCHR(whiteout.st_mode) && whiteout.st_rdev == makedev(0, 0);
+}
+
+} // namespace
+
 // A folder of an overlay's lower layer cannot be renamed (the kernel answers
 // EXDEV unless the overlay redirects folders), yet `rm -rf` removes it: the
 // removal empties it and removes it under its own name too, for good or
 // shredded. Moving it to the Trash is a rename, which this file system
-// refuses: the reason says so in plain words.
+// refuses: the reason says so in plain words. A shred writes only the copies
+// the overlay makes in its upper layer: it says that earlier copies may
+// remain, and counts nothing as reclaimed.
 TEST(RemoverOverlayTest, ALowerLayerFolderIsRemovedAsRmRemovesIt)
 {
-    {
-        const OverlayWorld probe;
-        if (!test::reportFromChild([&]() -> std::optional<CleanupReport> {
-                if (!probe.mount()) {
-                    return std::nullopt;
-                }
-                return CleanupReport{};
-            })) {
-            GTEST_SKIP() << "no overlay can be mounted in a namespace of this process's own here";
-        }
+    if (!overlaysMount()) {
+        GTEST_SKIP() << "no overlay can be mounted in a namespace of this process's own here";
     }
     struct Row {
         Mode mode;
@@ -109,20 +131,56 @@ TEST(RemoverOverlayTest, ALowerLayerFolderIsRemovedAsRmRemovesIt)
         // The lower layer is never written: a removal from the overlay is a
         // whiteout in its upper layer.
         EXPECT_EQ(bytesOf(lower), lowerBefore);
-        struct stat whiteout { };
-        const bool whitedOut =
-            ::lstat(QFile::encodeName(world.tree.path("layers/upper/big")).constData(), &whiteout) == 0
-            && S_ISCHR(whiteout.st_mode) && whiteout.st_rdev == makedev(0, 0);
         if (row.failure.isEmpty()) {
             EXPECT_EQ(reasons(*report), QStringList{});
             EXPECT_EQ(report->removed, 1);
-            EXPECT_EQ(report->reclaimed, size);
-            EXPECT_TRUE(whitedOut);
+            const bool shredded = row.mode == Mode::shred;
+            EXPECT_EQ(report->reclaimed, shredded ? 0 : size);
+            EXPECT_EQ(report->copiesMayRemain, shredded ? QStringList{item} : QStringList{});
+            EXPECT_TRUE(whitedOut(world, "big"));
         } else {
             EXPECT_EQ(reasons(*report), QStringList{item + " -> " + row.failure});
             EXPECT_EQ(report->failures.value(0).error, EXDEV);
             EXPECT_EQ(report->removed, 0);
-            EXPECT_FALSE(whitedOut);
+            EXPECT_EQ(report->copiesMayRemain, QStringList{});
+            EXPECT_FALSE(whitedOut(world, "big"));
         }
     }
+}
+
+// A file of the lower layer is copied up to be overwritten: the shred reaches
+// the copy in the upper layer, and the lower one stays whole on the disk. The
+// file still leaves the overlay, and the report says that earlier copies may
+// remain and counts nothing as reclaimed.
+TEST(RemoverOverlayTest, ALowerLayerFileShreddedSaysItsEarlierCopyRemains)
+{
+    if (!overlaysMount()) {
+        GTEST_SKIP() << "no overlay can be mounted in a namespace of this process's own here";
+    }
+    OverlayWorld world;
+    const QString lower = world.tree.path("layers/lower/notes.bin");
+    const auto lowerBefore = bytesOf(lower);
+    const QString item = world.merged + "/notes.bin";
+
+    const std::optional<CleanupReport> report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
+        if (!world.mount()) {
+            return std::nullopt;
+        }
+        // As the Shredder's confirmation looks before the act.
+        const bool layered =
+            platform::overwriteReachAt(item).fileSystem == platform::OverwriteReach::FileSystem::layered;
+        CleanupReport made = Remover(Mode::shred).remove(platform::planLocations({item}), true);
+        if (!layered) {
+            made.failures.append({QStringLiteral("the look before"), QStringLiteral("found no overlay")});
+        }
+        return made;
+    });
+
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(reasons(*report), QStringList{});
+    EXPECT_EQ(report->removed, 1);
+    EXPECT_EQ(report->reclaimed, 0);
+    EXPECT_EQ(report->copiesMayRemain, QStringList{item});
+    EXPECT_TRUE(whitedOut(world, "notes.bin"));
+    EXPECT_EQ(bytesOf(lower), lowerBefore);
 }

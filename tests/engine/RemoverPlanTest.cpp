@@ -72,8 +72,9 @@ struct LinkedHome {
 // One table over every mode: links that were there when the plan was made are
 // followed as planned (Trash mode then uses the trash can of the volume that
 // really holds the item); a link, a rename or a replacement after the plan is
-// refused with a true text and nothing is touched. Every entry of the world,
-// decoys included, is compared before and after.
+// refused with a true text and nothing is touched, save a cache its program
+// saved again, which is still the cache to remove unless it is shredded.
+// Every entry of the world, decoys included, is compared before and after.
 TEST(RemoverPlanTest, LinksPresentAtThePlanAreFollowedAndChangesAfterItRefused)
 {
     const QString changed = QStringLiteral("The location changed since the scan");
@@ -90,6 +91,8 @@ TEST(RemoverPlanTest, LinksPresentAtThePlanAreFollowedAndChangesAfterItRefused)
         // Refused: why, in every mode or only when shredding.
         QString failure = {};
         bool onlyShredRefuses = false;
+        // Chosen for where it lies (a cache, a log), not for what it holds.
+        bool byPlace = false;
     };
     const QList<Row> rows = {
         {"a file behind an absolute link to another disk",
@@ -121,7 +124,19 @@ TEST(RemoverPlanTest, LinksPresentAtThePlanAreFollowedAndChangesAfterItRefused)
                                   QFile::encodeName(h.tree.path("home/.cache/log.txt")).constData())
                          == 0);
          },
-         "home/.cache/log.txt", homeCan, changed, true},
+         "home/.cache/log.txt", homeCan, changed, true, true},
+        {"a file chosen for what it holds, saved again after the plan",
+         "home/Documents/report.txt",
+         true,
+         [](LinkedHome& h) {
+             h.tree.file("disk/Documents/report.txt.new", QByteArray("report, saved again"));
+             ASSERT_TRUE(::rename(QFile::encodeName(h.tree.path("disk/Documents/report.txt.new")).constData(),
+                                  QFile::encodeName(h.tree.path("disk/Documents/report.txt")).constData())
+                         == 0);
+         },
+         {},
+         {},
+         changed},
         {"a parent replaced by a link after the plan",
          "home/.cache/x/data.bin",
          false,
@@ -186,7 +201,9 @@ TEST(RemoverPlanTest, LinksPresentAtThePlanAreFollowedAndChangesAfterItRefused)
             LinkedHome world;
             FixtureTree& tree = world.tree;
             const QString shown = tree.path(row.location);
-            const QList<platform::PlannedLocation> planned = planLocations({shown});
+            const QList<platform::PlannedLocation> planned = planLocations(
+                {shown},
+                row.byPlace ? platform::PlannedLocation::Choice::place : platform::PlannedLocation::Choice::contents);
             if (row.change) {
                 row.change(world);
             }

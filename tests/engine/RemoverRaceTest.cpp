@@ -105,7 +105,12 @@ TEST(RemoverRaceTest, AStrangerSwappedInWhileTheFolderIsEmptiedIsNeverTouched)
         const CleanupReport report = Remover(row.mode).remove(planLocations({item}), false, {}, swapWhileEmptying);
 
         ASSERT_EQ(swaps, 1);
-        EXPECT_EQ(reasons(report), QStringList{item + " -> " + changed});
+        EXPECT_EQ(reasons(report),
+                  QStringList{item + " -> "
+                              + QString::fromUtf8("\u201Cbig\u201D: its contents were removed, the folder itself could "
+                                                  "not be: ")
+                              + changed});
+        EXPECT_TRUE(report.failures.value(0).partly);
         EXPECT_EQ(report.removed, 0);
         EXPECT_EQ(bytesOf(item), stranger);
         // The planned folder was emptied where it went, and left there.

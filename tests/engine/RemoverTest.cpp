@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -449,12 +448,8 @@ constexpr uid_t nobody = 65534;
 CleanupReport removeAs(uid_t user, Mode mode, const QStringList& locations)
 {
     const QList<platform::PlannedLocation> planned = planLocations(locations);
-    const std::optional<CleanupReport> report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
-            return std::nullopt;
-        }
-        return Remover(mode).remove(planned, true);
-    });
+    const std::optional<CleanupReport> report =
+        test::reportAsUser(user, [&] { return Remover(mode).remove(planned, true); });
     if (!report) {
         ADD_FAILURE() << "no report from the child";
         return {};
@@ -509,10 +504,8 @@ TEST_F(RemoverTest, MissingRightsAreFailuresThatSayPermission)
         }
         EXPECT_TRUE(FS::exists(locked));
         EXPECT_EQ(snapshot(tree.path("home/shared")), before);
-        if (mode != Mode::shred) {
-            // Shredding overwrites the user's own file before its removal is refused.
-            EXPECT_EQ(contents(locked), "locked");
-        }
+        // A file its folder will not let go is not overwritten either.
+        EXPECT_EQ(contents(locked), "locked");
     }
     EXPECT_EQ(reasons(removeAs(nobody, Mode::permanent, {sticky})),
               QStringList{sticky + " -> "

@@ -396,8 +396,10 @@ TEST_F(ScanSessionSelectionTest, TotalsCountEveryItemSelectedOrNot)
 TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
 {
     // Only what the safety guard refused is "protected"; any other failure
-    // says why (the first, and how many more); a cleanup that removed
-    // nothing but failed says so, as an error.
+    // says why (the first, and how many more); a cleanup that did nothing but
+    // fail says so, as an error, and one that emptied a folder it could not
+    // remove does not; where the disk may keep earlier copies of what was
+    // shredded, it says so.
     struct Case {
         CleanupReport report;
         QString title;
@@ -408,6 +410,11 @@ TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
     const CleanupReport::Failure locked{
         "/junk/cache.db", QString::fromUtf8("Could not remove \u201Ccache.db\u201D: Permission denied"), EACCES};
     const CleanupReport::Failure moved{"/junk/data.bin", "The location changed since the scan"};
+    const CleanupReport::Failure emptied{
+        "/junk/box",
+        QString::fromUtf8(
+            "\u201Cbox\u201D: its contents were removed, the folder itself could not be: Permission denied"),
+        EACCES, false, true};
     const std::vector<Case> cases{
         {{2'500'000, 2, {}, 0.1}, "Cleanup complete", "2.5 MB reclaimed from 2 item(s)."},
         {{0, 2, {documents}, 0.1},
@@ -427,6 +434,14 @@ TEST_F(ScanSessionSelectionTest, CleanRemovesTheSelectionAndReportsWithABanner)
          QString::fromUtf8("0 KB reclaimed from 0 item(s). \u201Cdata.bin\u201D: The location changed since the "
                            "scan. 1 more item(s) were skipped."),
          true},
+        {{8192, 0, {emptied}, 0.1},
+         "Cleanup finished with skips",
+         QString::fromUtf8("8 KB reclaimed from 0 item(s). \u201Cbox\u201D: its contents were removed, the folder "
+                           "itself could not be: Permission denied.")},
+        {{.reclaimed = 2'500'000, .removed = 2, .duration = 0.1, .copiesMayRemain = {"/junk/a"}},
+         "Cleanup complete",
+         "2.5 MB reclaimed from 2 item(s). Earlier copies of 1 item(s) may remain on this disk: its file system keeps "
+         "data where shredding cannot reach it."},
         {{0, 0, {documents, documents}, 0.1},
          "Nothing was cleaned up",
          "0 KB reclaimed from 0 item(s). 2 item(s) were protected and left alone.",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +13,20 @@ namespace harborlite::test {
 
 namespace {
 
+QByteArray flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
 QByteArray encoded(const CleanupReport& report)
 {
     QByteArray out = QByteArray::number(report.removed) + '\n' + QByteArray::number(report.reclaimed) + '\n';
     for (const CleanupReport::Failure& f : report.failures) {
-        out += f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\t' + QByteArray::number(f.error) + '\n';
+        out += "failure\t" + f.url.toUtf8() + '\t' + f.reason.toUtf8() + '\t' + QByteArray::number(f.error) + '\t'
+            + flag(f.refused) + '\t' + flag(f.partly) + '\n';
+    }
+    for (const QString& location : report.copiesMayRemain) {
+        out += "copies\t" + location.toUtf8() + '\n';
     }
     return out;
 }
@@ -32,8 +42,11 @@ std::optional<CleanupReport> decoded(const QByteArray& in)
     report.reclaimed = lines[1].toLongLong();
     for (const QByteArray& line : lines.mid(2)) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3) {
-            report.failures.append({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), fields[2].toInt()});
+        if (fields.size() == 6 && fields[0] == "failure") {
+            report.failures.append({QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2]), fields[3].toInt(),
+                                    fields[4] == "1", fields[5] == "1"});
+        } else if (fields.size() == 2 && fields[0] == "copies") {
+            report.copiesMayRemain << QString::fromUtf8(fields[1]);
         }
     }
     return report;
@@ -71,6 +84,16 @@ std::optional<CleanupReport> reportFromChild(const std::function<std::optional<C
         return std::nullopt;
     }
     return decoded(in);
+}
+
+std::optional<CleanupReport> reportAsUser(uid_t user, const std::function<CleanupReport()>& work)
+{
+    return reportFromChild([&]() -> std::optional<CleanupReport> {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+            return std::nullopt;
+        }
+        return work();
+    });
 }
 
 } // namespace harborlite::test

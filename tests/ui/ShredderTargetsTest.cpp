@@ -128,7 +128,9 @@ TEST(ShredderPresentation, Texts)
 
 // The banner says what the run did: only what the safety guard refused is
 // "protected"; a missing right, a changed location or a stop says why (the
-// first, and how many more); a run that shredded nothing but failed says so.
+// first, and how many more); a run that shredded nothing but failed says so,
+// and one that overwrote a file it could not remove does not; and where the
+// disk may keep earlier copies of what was shredded, it says so.
 TEST(ShredderPresentation, EachBannerSaysWhatHappened)
 {
     const CleanupReport::Failure documents{"/home/u/Documents", "Inside Documents, which is only cleaned by hand.", 0,
@@ -138,6 +140,10 @@ TEST(ShredderPresentation, EachBannerSaysWhatHappened)
     const CleanupReport::Failure moved{"/home/u/Projects/plan.txt", "The location changed since the scan"};
     const CleanupReport::Failure stopped{"/home/u/b.txt", "The removal was stopped before it reached this item.",
                                          ECANCELED};
+    const CleanupReport::Failure overwritten{
+        "/home/u/draft.txt",
+        QString::fromUtf8("\u201Cdraft.txt\u201D was overwritten, but could not be removed: Permission denied"), EACCES,
+        false, true};
     struct Row {
         const char* name;
         CleanupReport report;
@@ -174,6 +180,18 @@ TEST(ShredderPresentation, EachBannerSaysWhatHappened)
           QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. 1 item(s) were protected and left alone. Could not "
                             "overwrite \u201Cnotes.txt\u201D: Permission denied."),
           true}},
+        {"a file overwritten, not removed",
+         {.failures = {overwritten}},
+         {"Shredded with skips",
+          QString::fromUtf8("0 item(s) destroyed, 0 KB reclaimed. \u201Cdraft.txt\u201D was overwritten, but could not "
+                            "be removed: Permission denied."),
+          true}},
+        {"earlier copies on the disk",
+         {.reclaimed = 4000, .removed = 2, .copiesMayRemain = {"/home/u/a.txt", "/home/u/b.txt"}},
+         {"Shredded",
+          "2 item(s) destroyed, 4 KB reclaimed. Earlier copies of 2 item(s) may remain on this disk: its file system "
+          "keeps data where shredding cannot reach it.",
+          false}},
         {"a stop",
          {.reclaimed = 4000, .removed = 1, .failures = {stopped, stopped}},
          {"Shredded with skips",
@@ -346,4 +364,45 @@ TEST(ConfirmDialog, DestructiveFirstThenCancelAndReturnDoesNothing)
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(confirmed.size(), 1);
+}
+
+// The screen says that what it shreds cannot be recovered while no target
+// lies where its disk keeps earlier copies; once one does, the header and
+// the confirmation say that earlier copies may remain instead.
+TEST(ShredderPresentation, NoPromiseWhereTheDiskKeepsEarlierCopies)
+{
+    using Kind = platform::PlannedLocation::Kind;
+    const QList<ScanItem> targets = {target("a.txt", Kind::file), target("Photos", Kind::folder)};
+    EXPECT_EQ(ShredderPresentation::subtitle(0),
+              QStringLiteral("Overwrites a file's contents before deleting it, so it cannot be recovered."));
+    EXPECT_EQ(
+        ShredderPresentation::subtitle(1),
+        QStringLiteral("Overwrites a file's contents before deleting it; earlier copies may remain on this disk."));
+    EXPECT_EQ(ShredderPresentation::dialogMessage(targets, 0),
+              QStringLiteral("The contents are overwritten with random data and then deleted. There is no way to "
+                             "recover them afterwards."));
+    EXPECT_EQ(ShredderPresentation::dialogMessage(targets, 2),
+              QStringLiteral("The contents are overwritten with random data and then deleted. Earlier copies of 2 "
+                             "item(s) may remain on this disk: its file system keeps data where shredding cannot "
+                             "reach it."));
+}
+
+// The list knows which listed targets lie where their disk keeps earlier
+// copies, for as long as they are listed.
+TEST(ShredderTargets, KnowsWhichTargetsKeepEarlierCopies)
+{
+    ShredderTargets targets;
+    targets.add({"/t/a", "/t/b", "/t/c"});
+    targets.measured("/t/a",
+                     ShredderTargets::Measurement{.size = 1, .modified = std::nullopt, .copiesMayRemain = true});
+    targets.measured("/t/b", bytes(2));
+    EXPECT_EQ(targets.listedKeepingCopies(), 1);
+    targets.measured("/t/c",
+                     ShredderTargets::Measurement{.size = 3, .modified = std::nullopt, .copiesMayRemain = true});
+    const QList<ScanItem> listed = targets.listed();
+    EXPECT_EQ(targets.keepingCopies(listed), 2);
+    EXPECT_EQ(targets.keepingCopies(listed.mid(1, 1)), 0);
+    targets.remove(listed.first().id);
+    EXPECT_EQ(targets.listedKeepingCopies(), 1);
+    EXPECT_EQ(targets.keepingCopies(listed), 1);
 }

@@ -17,6 +17,9 @@ struct CleanupReport {
         // The safety guard refused it, so nothing was tried; every other
         // failure was tried and went wrong.
         bool refused = false;
+        // Something was done to it before it failed: a file overwritten, a
+        // folder emptied in part or whole. Otherwise it is as it was.
+        bool partly = false;
     };
 
     qint64 reclaimed = 0;
@@ -35,6 +38,11 @@ struct CleanupReport {
     // stayed: they go only once it is gone, so an application that stays
     // keeps its menu entries, launchers and data.
     QStringList keptWithApp = {};
+    // The locations shredded, in whole or in part, where the disk may still
+    // hold earlier copies of what was overwritten: a file system that writes
+    // elsewhere than in place, an overlay's lower layer, blocks shared with
+    // another file or a snapshot.
+    QStringList copiesMayRemain = {};
 };
 
 } // namespace harborlite

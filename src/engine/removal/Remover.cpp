@@ -1,10 +1,12 @@
 #include "engine/removal/Remover.h"
 
+#include "engine/removal/RemovalRights.h"
 #include "engine/removal/Shredding.h"
 #include "engine/safety/SafetyGuard.h"
 #include "platform/ErrorDescription.h"
 #include "platform/PathText.h"
 #include "platform/files/FileWriter.h"
+#include "platform/files/OverwriteReach.h"
 #include "platform/files/PlannedWay.h"
 #include "platform/files/Trash.h"
 #include "shared/BoundedWalk.h"
@@ -22,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace harborlite {
 
@@ -34,6 +37,8 @@ struct Problem {
     int error = 0;
     // The safety guard's refusal, not a failure of the act.
     bool refused = false;
+    // Something was done to the location before it failed.
+    bool partly = false;
 };
 using Failure = std::optional<Problem>;
 using platform::FileDescriptor;
@@ -87,6 +92,44 @@ Problem changed()
     return {platform::locationChangedText()};
 }
 
+// A file overwritten whose name then could not be taken away: it stays, its
+// contents gone.
+Problem overwrittenNotRemoved(const QByteArray& name, const QString& why, int error)
+{
+    return {QCoreApplication::translate("Remover", "\u201C%1\u201D was overwritten, but could not be removed: %2")
+                .arg(QFile::decodeName(name), why),
+            error, false, true};
+}
+
+// A file of a folder being shredded that something else took the name of
+// while it was overwritten (an editor's save, say): what now bears the name
+// is not what was overwritten, and stays as it is.
+Problem savedMeanwhile(const QByteArray& name)
+{
+    return {QCoreApplication::translate("Remover",
+                                        "\u201C%1\u201D changed while it was being shredded; the file now under its "
+                                        "name was left as it is.")
+                .arg(QFile::decodeName(name)),
+            ESTALE};
+}
+
+// A folder emptied whose own name could not be taken away.
+Problem contentsRemovedFolderStayed(const QByteArray& name, const QString& why, int error)
+{
+    return {QCoreApplication::translate("Remover",
+                                        "\u201C%1\u201D: its contents were removed, the folder itself could not be: %2")
+                .arg(QFile::decodeName(name), why),
+            error, false, true};
+}
+
+// A folder left partway by a failure below it.
+Problem partlyRemoved(const QByteArray& name, const Problem& inner)
+{
+    return {QCoreApplication::translate("Remover", "\u201C%1\u201D was only partly removed: %2")
+                .arg(QFile::decodeName(name), inner.reason),
+            inner.error, false, true};
+}
+
 // The run's stop request, asked between entries and between the chunks of a
 // file being shredded, and where the application's end finds the file being
 // shredded (`hand`, which may be null). Once it has said yes, the run is
@@ -115,22 +158,36 @@ private:
 
 // What a removal reclaims: the allocation of each regular file removed, a
 // file with several names once. Removing one name leaves the others with a
-// link fewer, so a file once met with several is remembered.
+// link fewer, so a file once met with several is remembered. A file shredded
+// counts only what its removal freed (`reach`): not what other files or
+// snapshots share, nothing of an overlay's.
 class Reclaimed {
 public:
-    void add(const struct stat& st)
+    void add(const struct stat& st, const platform::OverwriteReach& reach = {})
     {
         const std::pair<dev_t, ino_t> file{st.st_dev, st.st_ino};
         if ((st.st_nlink > 1 || linked_.contains(file)) && !linked_.insert(file).second) {
             return;
         }
-        bytes_ += qint64(st.st_blocks) * 512;
+        bytes_ += reach.freedOf(qint64(st.st_blocks) * 512);
     }
     qint64 bytes() const { return bytes_; }
 
 private:
     qint64 bytes_ = 0;
     std::set<std::pair<dev_t, ino_t>> linked_;
+};
+
+// The act on one location as it goes: what it may do, and what it did.
+struct Acting {
+    bool shredding = false;
+    const platform::FileWriter& writer;
+    StopRequest& stop;
+    Reclaimed reclaimed = {};
+    // An entry was removed or a file overwritten, in whole or in part.
+    bool done = false;
+    // A file was overwritten where its disk may keep earlier copies of it.
+    bool copiesMayRemain = false;
 };
 
 // Whether the entry `name` of the open folder is the file `held` (an fstat of
@@ -154,10 +211,12 @@ bool bearsOpen(int folderFd, const QByteArray& name, int fd)
 // Overwrites the checked regular file `name` of the open folder in place,
 // under its own name, through a descriptor compared with `st` (anything
 // else opened under that name fails with ESTALE); the descriptor stays open
-// in `opened`. A stop between two chunks fails with ECANCELED, its reason
-// saying how much was overwritten (empty when nothing was).
-Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const platform::FileWriter& writer,
-              StopRequest& stop, FileDescriptor& opened)
+// in `opened`, and `reach` says what the overwrite reached of the file's
+// bytes on its disk, as its blocks were before it. A stop between two chunks
+// fails with ECANCELED, its reason saying how much was overwritten (empty
+// when nothing was).
+Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Acting& acting, FileDescriptor& opened,
+              platform::OverwriteReach& reach)
 {
     if (st.st_nlink > 1) {
         // Its contents are reachable under another name, perhaps outside the selection.
@@ -170,40 +229,111 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, const
             ? couldNotOverwrite(name, QCoreApplication::translate("Remover", "It changed while being shredded."), error)
             : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
+    reach = platform::overwriteReachOf(opened.get());
+    bool wrote = false;
+    const platform::FileWriter watched{[&](int fd, const char* data, std::size_t size, off_t offset) {
+                                           const ssize_t n = acting.writer.writeAt(fd, data, size, offset);
+                                           wrote = wrote || n > 0;
+                                           return n;
+                                       },
+                                       acting.writer.sync};
     const Shredding::Overwrite overwritten = Shredding::overwrite(
-        opened.get(), writer, [&stop] { return stop(); }, stop.hand());
+        opened.get(), watched, [&acting] { return acting.stop(); }, acting.stop.hand());
+    if (wrote) {
+        acting.done = true;
+        acting.copiesMayRemain = acting.copiesMayRemain || !reach.reachesEveryCopy();
+    }
     if (overwritten.stopped) {
-        return Problem{stoppedWhileOverwriting(name, overwritten), ECANCELED};
+        return Problem{stoppedWhileOverwriting(name, overwritten), ECANCELED, false, wrote};
     }
     if (overwritten.error != 0) {
-        return couldNotOverwrite(name, platform::errorDescription(overwritten.error), overwritten.error);
+        Problem failed = couldNotOverwrite(name, platform::errorDescription(overwritten.error), overwritten.error);
+        failed.partly = wrote;
+        return failed;
     }
     return std::nullopt;
 }
 
-// Removes one entry that is not a folder from a folder being emptied: a link
-// as itself, a regular file shredded first when asked. One gone meanwhile is
-// no failure.
-Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bool shredding,
-                    const platform::FileWriter& writer, StopRequest& stop, Reclaimed& reclaimed)
+// Removes one entry that is not a folder from a folder being emptied, which
+// allows `rights`: a link as itself, a regular file shredded first when
+// asked, and unlinked only while its name still bears the file overwritten
+// (a file saved under that name meanwhile stays). One gone meanwhile is no
+// failure.
+Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, const RemovalRights::Folder& rights,
+                    Acting& acting)
 {
     struct stat st { };
     const bool regular =
         type == DT_REG && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    if (regular && shredding) {
+    if (rights.ownEntriesOnly) {
+        if (!regular && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? Failure() : couldNotRemove(name, errno);
+        }
+        if (const int error = RemovalRights::ofEntry(rights, st)) {
+            return couldNotRemove(name, error);
+        }
+    }
+    const bool shredded = regular && acting.shredding;
+    platform::OverwriteReach reach;
+    if (shredded) {
         FileDescriptor opened;
-        if (Failure failure = shred(folderFd, name, st, writer, stop, opened)) {
+        if (Failure failure = shred(folderFd, name, st, acting, opened, reach)) {
             return failure->error == ECANCELED ? stoppedPartway(failure->reason) : failure;
+        }
+        if (!bearsOpen(folderFd, name, opened.get())) {
+            return savedMeanwhile(name);
         }
     }
     if (::unlinkat(folderFd, name.constData(), 0) != 0) {
-        return errno == ENOENT ? Failure() : couldNotRemove(name, errno);
+        const int error = errno;
+        if (error == ENOENT) {
+            return std::nullopt;
+        }
+        return shredded ? overwrittenNotRemoved(name, platform::errorDescription(error), error)
+                        : couldNotRemove(name, error);
     }
+    acting.done = true;
     if (regular) {
-        reclaimed.add(st);
+        acting.reclaimed.add(st, reach);
     }
     return std::nullopt;
 }
+
+// Why the folder `name` of the open folder, which allows `rights`, may not be
+// taken out of it; 0 when it may (as far as can be known before it is
+// emptied).
+int refusalOfSubfolder(int folderFd, const QByteArray& name, const RemovalRights::Folder& rights)
+{
+    if (rights.error != 0 || !rights.ownEntriesOnly) {
+        return rights.error;
+    }
+    struct stat st { };
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? RemovalRights::ofEntry(rights, st)
+                                                                                : 0;
+}
+
+// What each folder of a walk allows, looked at once, before the first of its
+// entries is touched: the folders on the way down from the top, one a level.
+class FolderRightsOnTheWay {
+public:
+    const RemovalRights::Folder& of(const FS::BoundedWalk::Folder& folder)
+    {
+        if (levels_.size() <= folder.depth || levels_[folder.depth].inode != folder.inode
+            || levels_[folder.depth].device != folder.device) {
+            levels_.resize(folder.depth + 1);
+            levels_[folder.depth] = {folder.device, folder.inode, RemovalRights::ofFolder(folder.fd)};
+        }
+        return levels_[folder.depth].rights;
+    }
+
+private:
+    struct Level {
+        dev_t device = 0;
+        ino_t inode = 0;
+        RemovalRights::Folder rights;
+    };
+    std::vector<Level> levels_;
+};
 
 // Empties the checked folder open at `folderFd`, the entry `name` of the open
 // folder `parentFd`, bottom up through the shared bounded walk (however deep
@@ -212,14 +342,17 @@ Failure removeEntry(int folderFd, const QByteArray& name, unsigned char type, bo
 // every entry keeps its own name until its one unlinkat: a run cut at any
 // moment leaves the rest where it was. The folder itself is removed by name
 // only when that name still bears it; at worst a folder swapped in at that
-// moment is met, and rmdir removes nothing but an empty one. Stops at the
+// moment is met, and rmdir removes nothing but an empty one. Before the
+// first entry of each folder is touched, what the folder allows is looked
+// at, so a folder whose entries cannot go is left whole. Stops at the
 // first failure, and between entries once a stop is asked for; a folder on
 // another device than the checked one is not entered.
-Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const struct stat& st, bool shredding,
-                     const platform::FileWriter& writer, StopRequest& stop, Reclaimed& reclaimed)
+Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const struct stat& st, Acting& acting)
 {
     Failure failure;
     bool atTop = true;
+    // Emptied, and its own name could not be taken away.
+    bool itselfStayed = false;
     FS::BoundedWalk::Visitor visitor;
     visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
         const QByteArray folderName =
@@ -237,16 +370,27 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
         }
         return FS::BoundedWalk::Step::go;
     };
+    FolderRightsOnTheWay rightsOnTheWay;
     visitor.entry = [&](const FS::BoundedWalk::Folder& folder, const FS::BoundedWalk::Entry& entry) {
-        if (stop()) {
+        if (acting.stop()) {
             failure = stoppedPartway();
             return FS::BoundedWalk::Step::stop;
         }
+        const QByteArray entryName(entry.name.data(), qsizetype(entry.name.size()));
+        const RemovalRights::Folder& rights = rightsOnTheWay.of(folder);
         if (entry.type == DT_DIR) {
+            // What is below a folder that may not go is left whole too.
+            if (const int error = refusalOfSubfolder(folder.fd, entryName, rights)) {
+                failure = couldNotRemove(entryName, error);
+                return FS::BoundedWalk::Step::stop;
+            }
             return FS::BoundedWalk::Step::go;
         }
-        failure = removeEntry(folder.fd, QByteArray(entry.name.data(), qsizetype(entry.name.size())), entry.type,
-                              shredding, writer, stop, reclaimed);
+        if (rights.error != 0) {
+            failure = couldNotRemove(entryName, rights.error);
+            return FS::BoundedWalk::Step::stop;
+        }
+        failure = removeEntry(folder.fd, entryName, entry.type, rights, acting);
         return failure ? FS::BoundedWalk::Step::stop : FS::BoundedWalk::Step::skip;
     };
     visitor.openFailed = [&](int, const std::string& folderName, int error) {
@@ -258,43 +402,55 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
     };
     visitor.leave = [&](int folderParentFd, const std::string& folderName) {
         const QByteArray left = QByteArray::fromStdString(folderName);
-        if (folderParentFd == parentFd && left == name && !bearsOpen(parentFd, name, folderFd)) {
-            failure = changed();
+        const bool atItself = folderParentFd == parentFd && left == name;
+        if (atItself && !bearsOpen(parentFd, name, folderFd)) {
+            itselfStayed = acting.done;
+            failure = itselfStayed ? contentsRemovedFolderStayed(name, platform::locationChangedText(), 0) : changed();
             return false;
         }
         if (::unlinkat(folderParentFd, folderName.c_str(), AT_REMOVEDIR) != 0) {
-            failure = couldNotRemove(left, errno);
+            const int error = errno;
+            itselfStayed = atItself && acting.done;
+            failure = itselfStayed ? contentsRemovedFolderStayed(name, platform::errorDescription(error), error)
+                                   : couldNotRemove(left, error);
             return false;
         }
+        acting.done = true;
         return true;
     };
     if (FS::BoundedWalk::runOpen(folderFd, parentFd, name.toStdString(), visitor, {.nameOrder = true})
         == FS::BoundedWalk::Outcome::lost) {
-        return couldNotRemove(name, errno);
+        failure = couldNotRemove(name, errno);
+    }
+    if (failure && acting.done && !itselfStayed) {
+        if (failure->error == ECANCELED) {
+            failure->partly = true;
+        } else {
+            failure = partlyRemoved(name, *failure);
+        }
     }
     return failure;
 }
 
 // Removes the checked item `st`, the entry `name` of the open folder
 // `parentFd` (a folder open at `itemFd`, which is -1 for anything else),
-// under its own name, and counts what went in `size`: a folder the regular
-// files removed below it (also when it stops partway), anything else its own
-// allocation. A file or link removed for good takes the look that checked it
-// and one unlinkat; a file to shred is opened under its name, compared on
-// that descriptor and overwritten, and its name looked at again right before
-// the unlinkat; a folder is looked at again before its rmdir.
-Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, bool shredding,
-                   const platform::FileWriter& writer, StopRequest& stop, qint64& size)
+// under its own name, and counts what went in `acting`: a folder the regular
+// files removed below it (also when it stops or fails partway), anything
+// else what its removal freed. A file or link removed for good takes the
+// look that checked it and one unlinkat; a file to shred is opened under its
+// name, compared on that descriptor and overwritten, and its name looked at
+// again right before the unlinkat; a folder is looked at again before its
+// rmdir. A failure after something was done says what was.
+Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struct stat& st, Acting& acting)
 {
     if (S_ISDIR(st.st_mode)) {
-        Reclaimed reclaimed;
-        const Failure failure = removeFolder(parentFd, name, itemFd, st, shredding, writer, stop, reclaimed);
-        size = reclaimed.bytes();
-        return failure;
+        return removeFolder(parentFd, name, itemFd, st, acting);
     }
-    if (shredding && S_ISREG(st.st_mode)) {
+    platform::OverwriteReach reach;
+    const bool shredded = acting.shredding && S_ISREG(st.st_mode);
+    if (shredded) {
         FileDescriptor opened;
-        if (Failure failure = shred(parentFd, name, st, writer, stop, opened)) {
+        if (Failure failure = shred(parentFd, name, st, acting, opened, reach)) {
             // Another file under the item's name is no longer the item.
             if (failure->error == ECANCELED && failure->reason.isEmpty()) {
                 return Problem{Remover::notReachedText(), ECANCELED};
@@ -302,13 +458,18 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
             return failure->error == ESTALE ? changed() : failure;
         }
         if (!bearsOpen(parentFd, name, opened.get())) {
-            return changed();
+            return overwrittenNotRemoved(name, platform::locationChangedText(), 0);
         }
     }
     if (::unlinkat(parentFd, name.constData(), 0) != 0) {
-        return errno == ENOENT ? changed() : couldNotRemove(name, errno);
+        const int error = errno;
+        if (shredded) {
+            return overwrittenNotRemoved(
+                name, error == ENOENT ? platform::locationChangedText() : platform::errorDescription(error), error);
+        }
+        return error == ENOENT ? changed() : couldNotRemove(name, error);
     }
-    size = qint64(st.st_blocks) * 512;
+    acting.reclaimed.add(st, reach);
     return std::nullopt;
 }
 
@@ -358,25 +519,39 @@ bool shownWhereItIs(const PlannedLocation& planned)
         && (slash == 0 ? planned.parent == QLatin1String("/") : shown.left(slash) == planned.parent);
 }
 
+// Whether `st` is the entry planned, and, when the scan that chose it saw
+// it, the one it saw, at the length and modification time it read.
 bool sameEntry(const PlannedLocation& planned, const struct stat& st)
 {
-    return planned.identity == platform::identityOf(st);
+    if (planned.identity != platform::identityOf(st)) {
+        return false;
+    }
+    if (!planned.seen) {
+        return true;
+    }
+    const PlannedLocation::Seen& seen = *planned.seen;
+    return seen.identity == platform::identityOf(st) && (!seen.size || *seen.size == qint64(st.st_size))
+        && (!seen.modifiedNs || *seen.modifiedNs == qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
 }
 
 // Whether what now bears the planned name is what was planned: the same
-// folder; a regular file still (in shred mode the same one, since its
-// contents are what the user chose to destroy; otherwise a cache or log its
-// program replaced since is still the file to remove); a link still a link,
-// removed as itself. Anything else at the name, a link most of all, is not.
+// folder; for an item chosen for what it holds (a duplicate, a large file,
+// a file given to the Shredder) the very entry, in every mode; for one
+// chosen by its place a regular file still (in shred mode the same one,
+// since its contents are what the user chose to destroy; otherwise a cache
+// or log its program replaced since is still the file to remove) and a link
+// still a link, removed as itself. Anything else at the name, a link most
+// of all, is not.
 bool matchesPlan(const PlannedLocation& planned, const struct stat& st, RemovalMode mode)
 {
+    const bool byPlace = planned.choice == PlannedLocation::Choice::place;
     switch (planned.kind) {
     case PlannedLocation::Kind::folder:
         return S_ISDIR(st.st_mode) && sameEntry(planned, st);
     case PlannedLocation::Kind::file:
-        return S_ISREG(st.st_mode) && (mode != RemovalMode::shred || sameEntry(planned, st));
+        return S_ISREG(st.st_mode) && ((byPlace && mode != RemovalMode::shred) || sameEntry(planned, st));
     case PlannedLocation::Kind::link:
-        return S_ISLNK(st.st_mode);
+        return S_ISLNK(st.st_mode) && (byPlace || sameEntry(planned, st));
     case PlannedLocation::Kind::other:
         return !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && sameEntry(planned, st);
     case PlannedLocation::Kind::none:
@@ -420,8 +595,10 @@ struct Outcome {
     // Removed whole; otherwise nothing at all was there, or it failed.
     bool removed = false;
     // What went: the whole location's bytes when removed, what was freed
-    // before a stop when it was stopped partway, else nothing.
+    // before a stop or a failure when it was left partway, else nothing.
     qint64 reclaimed = 0;
+    // A file of it was overwritten where its disk may keep earlier copies.
+    bool copiesMayRemain = false;
 };
 
 // One run of Remover::remove, step by step: what it reads once for all its
@@ -466,6 +643,12 @@ public:
         if (!matchesPlan(planned, item.st, mode_)) {
             return {changed()};
         }
+        // What its folder will not let go is refused before anything is done to it.
+        if (actsByName(planned)) {
+            if (const int error = RemovalRights::ofEntry(folderRights(), item.st)) {
+                return {couldNotRemove(name, error)};
+            }
+        }
         if (checked_) {
             checked_(planned);
             // What ran there may have changed the world: an act by name starts
@@ -475,12 +658,13 @@ public:
                 return {changed()};
             }
         }
+        Acting acting{mode_ == RemovalMode::shred, writer_, stop_};
         qint64 size = 0;
-        if (Failure failed = act(planned, name, item, size)) {
-            return {failed, false, failed->error == ECANCELED ? size : 0};
+        Failure failed = act(planned, name, item, acting, size);
+        if (!failed) {
+            removeInfoFile(way_, trash_, planned);
         }
-        removeInfoFile(way_, trash_, planned);
-        return {std::nullopt, true, size};
+        return {failed, !failed, size, acting.copiesMayRemain};
     }
 
 private:
@@ -536,7 +720,17 @@ private:
         folder_ = std::move(parent.folder);
         folderPath_ = planned.parent;
         folderIdentity_ = planned.parentIdentity;
+        folderRights_.reset();
         return true;
+    }
+
+    // What the folder in hand allows, looked at once for its items.
+    const RemovalRights::Folder& folderRights()
+    {
+        if (!folderRights_) {
+            folderRights_ = RemovalRights::ofFolder(folder_.get());
+        }
+        return *folderRights_;
     }
 
     bool actsByName(const PlannedLocation& planned) const
@@ -552,33 +746,29 @@ private:
 
     // Removes, moves to the Trash or shreds the checked item, and counts what
     // went in `size`.
-    Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, qint64& size)
+    Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, Acting& acting,
+                qint64& size)
     {
         const struct stat& st = item.st;
-        switch (mode_) {
-        case RemovalMode::trash: {
-            // Moving an item out of the Trash into the Trash again would free nothing.
-            if (trash_.isInsideTrash(planned.shown)) {
-                return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, stop_, size);
-            }
-            const platform::Trash::MoveResult moved =
-                trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
-            if (moved.failure) {
-                return Problem{*moved.failure, moved.error};
-            }
-            // A folder that went to the Trash is not walked again when its
-            // plan says what it held.
-            if (!S_ISDIR(st.st_mode)) {
-                size = qint64(st.st_blocks) * 512;
-            } else {
-                size = planned.size ? *planned.size : measure(item.folder.get(), st);
-            }
-            return std::nullopt;
+        // Removed where it lies: for good, shredded, or, when it is in a
+        // Trash already (moving it there again would free nothing), deleted
+        // for good in Trash mode too.
+        if (actsByName(planned)) {
+            Failure failure = removeItem(folder_.get(), name, item.folder.get(), st, acting);
+            size = acting.reclaimed.bytes();
+            return failure;
         }
-        case RemovalMode::permanent:
-            return removeItem(folder_.get(), name, item.folder.get(), st, false, writer_, stop_, size);
-        case RemovalMode::shred:
-            return removeItem(folder_.get(), name, item.folder.get(), st, true, writer_, stop_, size);
+        const platform::Trash::MoveResult moved =
+            trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
+        if (moved.failure) {
+            return Problem{*moved.failure, moved.error};
+        }
+        // A folder that went to the Trash is not walked again when its
+        // plan says what it held.
+        if (!S_ISDIR(st.st_mode)) {
+            size = qint64(st.st_blocks) * 512;
+        } else {
+            size = planned.size ? *planned.size : measure(item.folder.get(), st);
         }
         return std::nullopt;
     }
@@ -596,6 +786,7 @@ private:
     FileDescriptor folder_;
     QString folderPath_;
     platform::FileIdentity folderIdentity_;
+    std::optional<RemovalRights::Folder> folderRights_;
 };
 
 } // namespace
@@ -626,8 +817,11 @@ CleanupReport Remover::remove(const QList<PlannedLocation>& locations, bool user
         }
         const Outcome outcome = run.remove(planned);
         if (outcome.failure) {
-            report.failures.append(
-                {planned.shown, outcome.failure->reason, outcome.failure->error, outcome.failure->refused});
+            report.failures.append({planned.shown, outcome.failure->reason, outcome.failure->error,
+                                    outcome.failure->refused, outcome.failure->partly});
+        }
+        if (outcome.copiesMayRemain) {
+            report.copiesMayRemain << planned.shown;
         }
         report.reclaimed += outcome.reclaimed;
         report.removed += outcome.removed ? 1 : 0;

@@ -60,35 +60,44 @@ public:
     static QString notReachedText();
 
     // Removes each planned location in order and reports what was reclaimed:
-    // what the act itself found in every location removed (in Trash mode, a
-    // folder's size as measured when it was planned, when the plan carries
-    // one). A location that no longer exists is skipped without a failure.
-    // `trash` moves an item to the Trash of the volume that really holds it
-    // (an item already in a Trash is deleted for good, as moving it again
-    // would reclaim nothing); `permanent` deletes it; `shred` overwrites
-    // every regular file with random bytes, flushes it to the device, then
-    // deletes it. Links inside a folder are removed as themselves, never
+    // what the act itself freed in every location removed, or left partway
+    // (in Trash mode, a folder's size as measured when it was planned, when
+    // the plan carries one). A location that no longer exists is skipped
+    // without a failure. `trash` moves an item to the Trash of the volume
+    // that really holds it (an item already in a Trash is deleted for good,
+    // as moving it again would reclaim nothing); `permanent` deletes it;
+    // `shred` overwrites every regular file with random bytes, flushes it to
+    // the device, then deletes it, and names in the report each location
+    // whose disk may keep earlier copies of what was overwritten (a file
+    // system that writes elsewhere than in place, an overlay, blocks shared
+    // with another file or a snapshot), counting as reclaimed only what was
+    // freed. Links inside a folder are removed as themselves, never
     // followed; a folder holding another mounted volume is not entered.
     // Removing an entry of a Trash also removes its info file. The guard
     // judges both the location as shown and where it really was. Each
     // location is reached on its planned way (platform::PlannedWay): the
     // links that were there when the plan was made are followed, while a link
-    // put on the way since, another folder in the planned folder's place,
-    // another folder or anything but a regular file under a planned name (in
-    // shred mode, anything but the planned file itself) fails with "The
-    // location changed since the scan" and nothing is done to it. What is
-    // compared is what is acted on, and the item keeps its own name while it
-    // is worked on: a folder is opened once in its checked folder, emptied
-    // and measured from that descriptor, and removed by name once empty and
-    // still bearing that name; a file or link removed for good takes one look
-    // and one unlinkat; a file to shred is overwritten through a descriptor
-    // compared with the plan, and unlinked once its name is seen to still
-    // bear it; an item moved to the Trash must be the
-    // one checked when it lands there (anything else that took its name
-    // since gets it back, and the location fails as changed). So a run cut
-    // at any moment leaves what it did not remove under its own name, or
-    // whole in the Trash. Failures whose cause is a missing right read with
-    // the word "Permission" and carry their error number.
+    // put on the way since, another folder in the planned folder's place, or
+    // under a planned name another folder, anything but a regular file, or,
+    // for an item chosen for what it holds (and in shred mode for any file),
+    // anything but the very file planned, as its scan saw it, fails with "The
+    // location changed since the scan" and nothing is done to it. What its
+    // folder will not let go (no right to write in it, an immutable or
+    // append-only folder, another's item in a sticky folder) is refused
+    // before anything is done to it. What is compared is what is acted on,
+    // and the item keeps its own name while it is worked on: a folder is
+    // opened once in its checked folder, emptied and measured from that
+    // descriptor, and removed by name once empty and still bearing that name;
+    // a file or link removed for good takes one look and one unlinkat; a file
+    // to shred is overwritten through a descriptor compared with the plan,
+    // and unlinked once its name is seen to still bear it (a file saved under
+    // its name meanwhile stays); an item moved to the Trash must be the one
+    // checked when it lands there (anything else that took its name since
+    // gets it back, and the location fails as changed). So a run cut at any
+    // moment leaves what it did not remove under its own name, or whole in
+    // the Trash; a location that fails after something was done to it says
+    // what was, and is marked so. Failures whose cause is a missing right read
+    // with the word "Permission" and carry their error number.
     CleanupReport remove(const QList<platform::PlannedLocation>& locations, bool userSelected,
                          const Progress& progress = {}, const IsCancelled& isCancelled = {}) const;
 

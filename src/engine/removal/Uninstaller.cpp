@@ -29,7 +29,8 @@ ScanItem planItem(const QString& location, bool residue, const std::optional<QSt
 {
     ScanItem item;
     item.url = location;
-    item.planned = planner.plan(location);
+    // Support files are chosen for where they lie, as the caches of a scan.
+    item.planned = planner.plan(location, platform::PlannedLocation::Choice::place);
     item.displayName = FS::lastPathComponent(location);
     item.origin = FS::abbreviatingHome(FS::parentPath(location));
     item.size = FS::size(location);
@@ -316,7 +317,8 @@ UninstallPlan Uninstaller::plan(const InstalledApp& app) const
     UninstallPlan plan;
     plan.app = app;
     platform::LocationPlanner planner;
-    plan.appLocation = planner.plan(app.url);
+    // The application is chosen for what it is: only this bundle or file is removed for it.
+    plan.appLocation = planner.plan(app.url, platform::PlannedLocation::Choice::contents);
     if (app.kind == InstalledApp::Kind::appImage && plan.appLocation.kind == platform::PlannedLocation::Kind::file) {
         plan.appFile = plan.appLocation.identity;
     }

@@ -16,12 +16,35 @@ void CategoryScanner::report(const ProgressCallback& progress, const ScanProgres
     }
 }
 
+platform::PlannedLocation::Choice CategoryScanner::choiceOf(ScanCategory category)
+{
+    switch (category) {
+    case ScanCategory::duplicates:
+    case ScanCategory::largeAndOld:
+        return platform::PlannedLocation::Choice::contents;
+    case ScanCategory::systemJunk:
+    case ScanCategory::trash:
+    case ScanCategory::mailAttachments:
+    case ScanCategory::privacy:
+    case ScanCategory::leftovers:
+    case ScanCategory::malware:
+    case ScanCategory::installers:
+    case ScanCategory::downloadedMedia:
+    case ScanCategory::deviceBackups:
+        break;
+    }
+    return platform::PlannedLocation::Choice::place;
+}
+
 void CategoryScanner::planLocations(CategoryResult& result)
 {
     platform::LocationPlanner planner;
+    const platform::PlannedLocation::Choice choice = choiceOf(result.category);
     for (ScanGroup& group : result.groups) {
         for (ScanItem& item : group.items) {
-            item.planned = planner.plan(item.url);
+            std::optional<platform::PlannedLocation::Seen> seen = std::move(item.planned.seen);
+            item.planned = planner.plan(item.url, choice);
+            item.planned.seen = std::move(seen);
         }
     }
 }

@@ -29,8 +29,14 @@ public:
     // Plans every item of a finished scan where it lies now
     // (platform::LocationPlanner, each folder resolved once), so that cleaning
     // later acts on exactly what was listed, through the links that were
-    // there, and refuses whatever changed since.
+    // there, and refuses whatever changed since. What the scanner saw of an
+    // item (PlannedLocation::seen) stays in its plan.
     static void planLocations(CategoryResult& result);
+
+    // Why the category's items are chosen: the duplicates and the large and
+    // old files for what they hold, every other category for where its
+    // items lie.
+    static platform::PlannedLocation::Choice choiceOf(ScanCategory category);
 
     // The entries of one folder as items in size order: hidden entries included,
     // entries the safety guard refuses left out, each measured in full (the

@@ -423,7 +423,9 @@ std::optional<DuplicateSearch::CopySet> DuplicateSearch::checkedSet(Group member
         const Root& root = roots_[entry.folder->root];
         QString path = FS::join(FS::path(root.named),
                                 platform::pathText(FS::FolderTree::relativePath(*entry.folder, entry.nameView())));
-        set.members.push_back({std::move(path), qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000});
+        set.members.push_back({std::move(path),
+                               qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                               {platform::identityOf(st), entry.size, entry.modifiedNs}});
         blocks.emplace_back(&entry, qint64(st.st_blocks) * 512);
     }
     if (set.members.size() < 2) {

@@ -7,6 +7,7 @@
 #include "engine/scanners/FolderChain.h"
 #include "engine/scanners/IndexedFile.h"
 #include "engine/scanners/NameStore.h"
+#include "platform/files/PlannedLocation.h"
 #include "shared/TreeWalker.h"
 
 #include <QByteArray>
@@ -31,6 +32,8 @@ public:
         struct Member {
             QString path;
             qint64 modified; // milliseconds
+            // The file as its contents were compared.
+            platform::PlannedLocation::Seen seen;
         };
         qint64 sum = 0;
         qint64 size = 0;

@@ -36,6 +36,8 @@ ScanGroup groupOf(const DuplicateSearch::CopySet& set)
         item.requiresReview = true;
         item.detail = detail;
         item.isSelected = false;
+        // The copy is removed only while it still holds what was compared.
+        item.planned.seen = copy.seen;
         group.items.append(std::move(item));
     }
     const qsizetype copies = group.items.size();

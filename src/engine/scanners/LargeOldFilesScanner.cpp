@@ -210,6 +210,8 @@ CategoryResult LargeOldFilesScanner::scan(const ProgressCallback& progress, cons
         item.detail =
             QCoreApplication::translate("LargeOldFilesScanner", "Last opened %1").arg(Format::relativeDate(date));
         item.isSelected = false;
+        // Chosen for its size and age: only this file is ever removed for it.
+        item.planned.seen = platform::PlannedLocation::Seen{{quint64(entry.device), quint64(entry.inode)}};
         found[kind].append(std::move(item));
     };
 

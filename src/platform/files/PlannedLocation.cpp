@@ -155,9 +155,10 @@ const LocationPlanner::Folder& LocationPlanner::folder(const QString& shownFolde
     return *folders_.insert(shownFolder, result);
 }
 
-PlannedLocation LocationPlanner::plan(const QString& location)
+PlannedLocation LocationPlanner::plan(const QString& location, PlannedLocation::Choice choice)
 {
     PlannedLocation planned = PlannedLocation::unplanned(location);
+    planned.choice = choice;
     const QString item = path(location);
     // A detour through ".." is no plan: the removal refuses such a location.
     if (!item.startsWith(QLatin1Char('/')) || item == QLatin1String("/") || hasDotStep(item)) {
@@ -184,18 +185,18 @@ PlannedLocation LocationPlanner::plan(const QString& location)
     return planned;
 }
 
-PlannedLocation planLocation(const QString& location)
+PlannedLocation planLocation(const QString& location, PlannedLocation::Choice choice)
 {
-    return LocationPlanner().plan(location);
+    return LocationPlanner().plan(location, choice);
 }
 
-QList<PlannedLocation> planLocations(const QStringList& locations)
+QList<PlannedLocation> planLocations(const QStringList& locations, PlannedLocation::Choice choice)
 {
     LocationPlanner planner;
     QList<PlannedLocation> planned;
     planned.reserve(locations.size());
     for (const QString& location : locations) {
-        planned.append(planner.plan(location));
+        planned.append(planner.plan(location, choice));
     }
     return planned;
 }

@@ -28,6 +28,29 @@ struct PlannedLocation {
         other, // a pipe, socket or device
     };
 
+    // Why it was chosen, which says what the act must find under its name.
+    enum class Choice {
+        // For what it holds (a duplicate, a large or old file, a file given
+        // to the Shredder, an application): the very entry planned, in every
+        // mode.
+        contents,
+        // For where it lies (a cache, a log, a trace): in Trash or permanent
+        // mode any regular file or link now under its name (its program may
+        // have saved it again since); a file to shred is still the one planned.
+        place,
+    };
+
+    // What the scan that chose a file for its contents read of it then: the
+    // file, and for a duplicate the length and modification time at which
+    // its contents were compared. The act finds all of them unchanged.
+    struct Seen {
+        FileIdentity identity;
+        std::optional<qint64> size = std::nullopt;
+        std::optional<qint64> modifiedNs = std::nullopt;
+
+        bool operator==(const Seen&) const = default;
+    };
+
     // The location as the user saw and chose it; reports name it.
     QString shown;
     // The real path of the folder holding it, as it was then; empty when the
@@ -39,6 +62,10 @@ struct PlannedLocation {
     // The entry itself, never followed; zero when nothing was there.
     FileIdentity identity;
     Kind kind = Kind::none;
+    Choice choice = Choice::contents;
+    // Filled by the scan that chose it, and kept when the scan's items are
+    // planned; none for everything else.
+    std::optional<Seen> seen = std::nullopt;
     // The space it took when it was planned, when its planner measured it (a
     // scan measures what it lists): what a move to the Trash counts as
     // reclaimed, rather than walk a folder again once it is in the can.
@@ -59,7 +86,7 @@ struct PlannedLocation {
 // folders once and each item with one lstat.
 class LocationPlanner {
 public:
-    PlannedLocation plan(const QString& location);
+    PlannedLocation plan(const QString& location, PlannedLocation::Choice choice = PlannedLocation::Choice::contents);
 
 private:
     struct Folder {
@@ -76,8 +103,10 @@ private:
 // it does not exist or cannot be reached.
 std::optional<QString> realPath(const QString& location);
 
-// Plans the locations now.
-PlannedLocation planLocation(const QString& location);
-QList<PlannedLocation> planLocations(const QStringList& locations);
+// Plans the locations now, chosen as `choice` says.
+PlannedLocation planLocation(const QString& location,
+                             PlannedLocation::Choice choice = PlannedLocation::Choice::contents);
+QList<PlannedLocation> planLocations(const QStringList& locations,
+                                     PlannedLocation::Choice choice = PlannedLocation::Choice::contents);
 
 } // namespace harborlite::platform

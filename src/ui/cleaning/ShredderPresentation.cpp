@@ -1,5 +1,6 @@
 #include "ui/cleaning/ShredderPresentation.h"
 
+#include "model/CopiesNote.h"
 #include "model/FailureText.h"
 #include "shared/Formatting.h"
 #include "ui/results/ReviewText.h"
@@ -27,11 +28,24 @@ QString destroyButtonTitle(qint64 totalSize)
     return QCoreApplication::translate("ShredderView", "Shred %1").arg(Format::byteText(totalSize));
 }
 
-QString dialogMessage(const QList<ScanItem>& targets)
+QString subtitle(qsizetype keepingCopies)
 {
-    QString message = QCoreApplication::translate("ShredderView",
-                                                  "The contents are overwritten with random data and then deleted. "
-                                                  "There is no way to recover them afterwards.");
+    return keepingCopies == 0
+        ? QCoreApplication::translate("ShredderView",
+                                      "Overwrites a file's contents before deleting it, so it cannot be recovered.")
+        : QCoreApplication::translate("ShredderView",
+                                      "Overwrites a file's contents before deleting it; earlier copies may remain on "
+                                      "this disk.");
+}
+
+QString dialogMessage(const QList<ScanItem>& targets, qsizetype keepingCopies)
+{
+    QString message = keepingCopies == 0
+        ? QCoreApplication::translate("ShredderView",
+                                      "The contents are overwritten with random data and then deleted. "
+                                      "There is no way to recover them afterwards.")
+        : QCoreApplication::translate("ShredderView", "The contents are overwritten with random data and then deleted.")
+            + QLatin1Char(' ') + CopiesNote::sentence(keepingCopies);
     const qsizetype links = std::count_if(targets.begin(), targets.end(), isLink);
     if (links == 1) {
         const auto link = std::find_if(targets.begin(), targets.end(), isLink);
@@ -68,13 +82,16 @@ Banner banner(const CleanupReport& report)
     Banner made;
     if (report.failures.isEmpty()) {
         made.title = QCoreApplication::translate("ShredderView", "Shredded");
-    } else if (report.removed > 0) {
+    } else if (report.removed > 0 || FailureText::anyPartly(report.failures)) {
         made.title = QCoreApplication::translate("ShredderView", "Shredded with skips");
     } else {
         made.title = QCoreApplication::translate("ShredderView", "Nothing was shredded");
     }
     QStringList sentences{QCoreApplication::translate("ShredderView", "%1 item(s) destroyed, %2 reclaimed.")
                               .arg(ReviewText::count(report.removed), Format::byteText(report.reclaimed))};
+    if (!report.copiesMayRemain.isEmpty()) {
+        sentences << CopiesNote::sentence(report.copiesMayRemain.size());
+    }
     if (!failures.refused.isEmpty()) {
         sentences << QCoreApplication::translate("ShredderView", "%1 item(s) were protected and left alone.")
                          .arg(ReviewText::count(failures.refused.size()));

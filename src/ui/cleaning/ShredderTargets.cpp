@@ -3,6 +3,8 @@
 #include "shared/FileSystem.h"
 #include "shared/SaturatingAdd.h"
 
+#include <algorithm>
+
 namespace harborlite {
 
 QString ShredderTargets::normalized(const QString& path)
@@ -61,6 +63,9 @@ std::optional<ShredderTargets::Listed> ShredderTargets::measured(const QString& 
     item.planned = measurement->planned;
     entry->second.item = item;
     placeOfId_.insert(item.id, entry->first);
+    if (measurement->copiesMayRemain) {
+        keepingCopies_.insert(item.id);
+    }
     --pending_;
     total_ = saturatingAdd(total_, item.size);
     return Listed{std::move(item), entry->first};
@@ -76,6 +81,12 @@ QList<ScanItem> ShredderTargets::listed() const
         }
     }
     return items;
+}
+
+qsizetype ShredderTargets::keepingCopies(const QList<ScanItem>& targets) const
+{
+    return std::count_if(targets.begin(), targets.end(),
+                         [this](const ScanItem& target) { return keepingCopies_.contains(target.id); });
 }
 
 void ShredderTargets::remove(const QUuid& id)
@@ -99,6 +110,7 @@ void ShredderTargets::erase(std::map<quint64, Entry>::iterator entry)
     placeOfPath_.remove(entry->second.path);
     if (entry->second.item) {
         placeOfId_.remove(entry->second.item->id);
+        keepingCopies_.remove(entry->second.item->id);
     } else {
         --pending_;
     }

@@ -34,6 +34,8 @@ public:
         qint64 size = 0;
         std::optional<QDateTime> modified;
         platform::PlannedLocation planned{};
+        // Its disk may keep earlier copies of what a shred overwrites there.
+        bool copiesMayRemain = false;
     };
 
     // A target just listed, with its place in the order of adding: a target
@@ -61,6 +63,10 @@ public:
     // The listed targets, in the order they were added.
     QList<ScanItem> listed() const;
     bool isListed(const QUuid& id) const { return placeOfId_.contains(id); }
+    // How many of these targets (of all listed ones) lie where their disk
+    // may keep earlier copies of what a shred overwrites.
+    qsizetype keepingCopies(const QList<ScanItem>& targets) const;
+    qsizetype listedKeepingCopies() const { return keepingCopies_.size(); }
     qsizetype listedCount() const { return placeOfPath_.size() - pending_; }
     qsizetype pendingCount() const { return pending_; }
     bool isEmpty() const { return entries_.empty(); }
@@ -86,6 +92,7 @@ private:
     std::map<quint64, Entry> entries_;
     QHash<QString, quint64> placeOfPath_;
     QHash<QUuid, quint64> placeOfId_;
+    QSet<QUuid> keepingCopies_;
     quint64 nextPlace_ = 0;
     qsizetype pending_ = 0;
     // Added to as targets are listed, worked out again when some leave.

@@ -7,6 +7,7 @@
 #include "ui/components/ConfirmDialog.h"
 #include "ui/components/NoticeBlock.h"
 #include "ui/components/PrimaryActionBar.h"
+#include "ui/components/RoleLabel.h"
 #include "ui/components/ScreenFrame.h"
 #include "ui/components/ScreenHeader.h"
 #include "ui/components/SheetOverlay.h"
@@ -50,9 +51,8 @@ ShredderView::ShredderView(SystemTools& tools, const ScreenServices& services, Q
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
 
-    frame_->addWidget(new ScreenHeader(
-        tr("Shredder"), tr("Overwrites a file's contents before deleting it, so it cannot be recovered."),
-        QStringLiteral("flame")));
+    header_ = new ScreenHeader(tr("Shredder"), ShredderPresentation::subtitle(0), QStringLiteral("flame"));
+    frame_->addWidget(header_);
     auto* warning = new NoticeBlock(
         QStringLiteral("exclamationmark.octagon.fill"), PaletteRole::danger,
         tr("Shredding is permanent. Files do not go to the Trash and cannot be restored from a backup made after "
@@ -130,8 +130,8 @@ void ShredderView::add(const QStringList& paths)
     tools_.measureLocations(
         toMeasure, this, [this](const QString& path, const std::optional<SystemTools::Measurement>& measurement) {
             measured(path,
-                     measurement ? std::optional(
-                         ShredderTargets::Measurement{measurement->size, measurement->modified, measurement->planned})
+                     measurement ? std::optional(ShredderTargets::Measurement{
+                         measurement->size, measurement->modified, measurement->planned, measurement->copiesMayRemain})
                                  : std::nullopt);
         });
 }
@@ -228,7 +228,8 @@ void ShredderView::confirmShred()
         named.insert(item.id);
     }
     confirmation_ =
-        new ConfirmDialog(ShredderPresentation::dialogTitle(listed.size()), ShredderPresentation::dialogMessage(listed),
+        new ConfirmDialog(ShredderPresentation::dialogTitle(listed.size()),
+                          ShredderPresentation::dialogMessage(listed, targets_.keepingCopies(listed)),
                           ShredderPresentation::destroyButtonTitle(targets_.totalSize()), tr("Cancel"), this);
     confirmation_->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmation_, &ConfirmDialog::confirmed, this, [this, named] { shred(named); });
@@ -268,6 +269,7 @@ void ShredderView::runEnded(const QSet<QUuid>& ran)
 
 void ShredderView::refresh()
 {
+    header_->subtitleLabel()->setText(ShredderPresentation::subtitle(targets_.listedKeepingCopies()));
     const qsizetype listed = targets_.listedCount();
     list_->setVisible(listed > 0);
     // As tall as the rows, up to the limit; longer lists scroll, and the rows

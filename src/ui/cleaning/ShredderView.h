@@ -20,6 +20,7 @@ class ConfirmDialog;
 class DropZone;
 class PrimaryActionBar;
 class ScreenFrame;
+class ScreenHeader;
 class ShredderRow;
 class SystemTools;
 
@@ -74,6 +75,7 @@ private:
     ScreenServices services_;
     ShredderTargets targets_;
     ScreenFrame* frame_;
+    ScreenHeader* header_ = nullptr;
     DropZone* dropZone_;
     QScrollArea* list_;
     QWidget* listColumn_;
