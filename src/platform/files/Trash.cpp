@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -327,9 +328,23 @@ MoveResult moveToTrash(const PlannedLocation& location)
 
 Mover::Mover()
     : mountPoints_(mountPoints())
+    , sortedMountPoints_(mountPoints_)
     , homeTrash_(homeTrash())
     , homeTop_(topFolderOf(resolvedPath(homeTrash_), mountPoints_))
 {
+    sortedMountPoints_.sort();
+}
+
+std::optional<QString> Mover::mountBelow(const QString& real) const
+{
+    // The points below it follow one another in order, from the first not
+    // before its path and a slash.
+    const QString inside = real == QLatin1String("/") ? real : real + QLatin1Char('/');
+    const auto first = std::lower_bound(sortedMountPoints_.begin(), sortedMountPoints_.end(), inside);
+    if (first == sortedMountPoints_.end() || !first->startsWith(inside)) {
+        return std::nullopt;
+    }
+    return *first;
 }
 
 QString Mover::topOf(const QString& realFolder)
@@ -400,6 +415,16 @@ MoveResult Mover::move(const QString& location, int parentFolder, const QString&
     const QString real = join(realFolder, name);
     if (mountPoints_.contains(real)) {
         return failed(item, QCoreApplication::translate("Trash", "Refusing to remove an entire volume."));
+    }
+    if (const std::optional<QString> mounted = mountBelow(real)) {
+        // The rename would take it along, and emptying the Trash would then
+        // empty what is mounted.
+        return failed(
+            item,
+            QCoreApplication::translate(
+                "Trash",
+                "A volume or folder is mounted inside it, at \u201C%1\u201D, and would go to the Trash with it.")
+                .arg(*mounted));
     }
     const QString top = topOf(realFolder);
     MoveResult refusal;
