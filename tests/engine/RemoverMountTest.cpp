@@ -5,6 +5,7 @@
 #include "support/CleanupReasons.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
+#include "support/LoopVolume.h"
 #include "support/OwnNamespaces.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
@@ -16,6 +17,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/btrfs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -28,6 +32,8 @@ using Mode = Remover::Mode;
 using platform::planLocations;
 
 namespace {
+
+constexpr qint64 MiB = 1 << 20;
 
 QString quoted(const QString& text)
 {
@@ -231,5 +237,65 @@ TEST(RemoverMountTest, AFolderThatIsItselfAMountIsLeftWhole)
                                   + "; what is mounted there was left whole."});
             EXPECT_EQ(bytesOf(keep), documents);
         }
+    });
+}
+
+// A btrfs home whose ~/.cache is a subvolume of its own (kept out of the
+// home's snapshots): no rename crosses from one subvolume to another, so the
+// Trash in the home cannot take its items, and the reason says so plainly,
+// for a file and a folder alike, and what to do. A subvolume inside a folder
+// removed for good is another volume: it is not entered, and stays whole.
+TEST(RemoverMountTest, AnItemInASubvolumeOfTheHomeSaysWhyTheTrashCannotTakeIt)
+{
+    test::inOwnNamespaces([] {
+        FixtureTree tree;
+        const QString home = tree.folder("home");
+        const test::LoopVolume volume(tree, "btrfs", home, 256 * MiB);
+        if (volume.unavailable()) {
+            GTEST_SKIP() << volume.unavailable()->toStdString();
+        }
+        const test::FixtureHome fixtureHome(tree);
+        const platform::Seam<QList<platform::MountEntry>>::Override table(platform::mountTable(),
+                                                                          platform::readMountTable({}));
+        const auto subvolume = [&](const QString& folder, const char* name) {
+            const int fd = ::open(QFile::encodeName(tree.path(folder)).constData(), O_RDONLY | O_DIRECTORY);
+            btrfs_ioctl_vol_args args{};
+            args.fd = -1;
+            std::strncpy(args.name, name, sizeof args.name - 1);
+            const bool made = ::ioctl(fd, BTRFS_IOC_SUBVOL_CREATE, &args) == 0;
+            ::close(fd);
+            return made;
+        };
+        ASSERT_TRUE(subvolume("home", ".cache"));
+        const QString folder = tree.folder("home/.cache/thumbnails");
+        tree.file("home/.cache/thumbnails/a.png", QByteArray(4096, 'p'));
+        const QString file = tree.file("home/.cache/session.log", QByteArray(4096, 'l'));
+        const auto before = bytesOf(tree.path("home/.cache"));
+
+        const CleanupReport trashed = Remover(Mode::trash).remove(planLocations({folder, file}), false);
+
+        const QString why = "It lies in another btrfs subvolume than the Trash of its volume, and nothing can be "
+                            "moved from one subvolume to another; remove it permanently instead.";
+        EXPECT_EQ(reasons(trashed),
+                  (QStringList{folder + " -> Could not move " + quoted("thumbnails") + " to the Trash: " + why,
+                               file + " -> Could not move " + quoted("session.log") + " to the Trash: " + why}));
+        for (const CleanupReport::Failure& failure : trashed.failures) {
+            EXPECT_EQ(failure.error, EXDEV);
+        }
+        EXPECT_EQ(trashed.removed, 0);
+        EXPECT_EQ(bytesOf(tree.path("home/.cache")), before);
+
+        tree.file("home/.cache/big/a.bin", QByteArray(4096, 'a'));
+        ASSERT_TRUE(subvolume("home/.cache/big", "inner"));
+        tree.file("home/.cache/big/inner/kept.bin", QByteArray(4096, 'k'));
+        const auto inner = bytesOf(tree.path("home/.cache/big/inner"));
+
+        const CleanupReport removed =
+            Remover(Mode::permanent).remove(planLocations({tree.path("home/.cache/big")}), false);
+
+        EXPECT_EQ(reasons(removed),
+                  QStringList{tree.path("home/.cache/big") + " -> " + quoted("inner")
+                              + " is another volume. Refusing to remove an entire volume."});
+        EXPECT_EQ(bytesOf(tree.path("home/.cache/big/inner")), inner);
     });
 }
