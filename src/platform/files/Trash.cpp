@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -346,23 +345,9 @@ MoveResult moveToTrash(const PlannedLocation& location)
 
 Mover::Mover()
     : mountPoints_(mountPoints())
-    , sortedMountPoints_(mountPoints_)
     , homeTrash_(homeTrash())
     , homeTop_(topFolderOf(resolvedPath(homeTrash_), mountPoints_))
 {
-    sortedMountPoints_.sort();
-}
-
-std::optional<QString> Mover::mountBelow(const QString& real) const
-{
-    // The points below it follow one another in order, from the first not
-    // before its path and a slash.
-    const QString inside = real == QLatin1String("/") ? real : real + QLatin1Char('/');
-    const auto first = std::lower_bound(sortedMountPoints_.begin(), sortedMountPoints_.end(), inside);
-    if (first == sortedMountPoints_.end() || !first->startsWith(inside)) {
-        return std::nullopt;
-    }
-    return *first;
 }
 
 QString Mover::topOf(const QString& realFolder)
@@ -434,7 +419,7 @@ MoveResult Mover::move(const QString& location, int parentFolder, const QString&
     if (mountPoints_.contains(real)) {
         return failed(item, QCoreApplication::translate("Trash", "Refusing to remove an entire volume."));
     }
-    if (const std::optional<QString> mounted = mountBelow(real)) {
+    if (const std::optional<QString> mounted = mountPointBelow(mountPoints_, real)) {
         // The rename would take it along, and emptying the Trash would then
         // empty what is mounted.
         return failed(

@@ -81,14 +81,11 @@ private:
     };
     const Can* can(const QString& top, const QString& item, MoveResult& refusal);
     QString topOf(const QString& realFolder);
-    // A mount point of the run's table below (not at) the real path.
-    std::optional<QString> mountBelow(const QString& real) const;
 
     // The info file's deletion date, written again only when the second changes.
     QByteArray deletionDate();
 
     QStringList mountPoints_;
-    QStringList sortedMountPoints_;
     qint64 dateSecond_ = -1;
     QByteArray dateText_;
     QString homeTrash_;

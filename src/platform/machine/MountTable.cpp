@@ -260,6 +260,16 @@ std::optional<MountEntry> mountHolding(const QList<MountEntry>& mounts, const QS
     return found;
 }
 
+std::optional<QString> mountPointBelow(const QStringList& points, const QString& folder)
+{
+    for (const QString& point : points) {
+        if (point != folder && isBelow(point, folder)) {
+            return point;
+        }
+    }
+    return std::nullopt;
+}
+
 QList<MountEntry> remoteMounts(const QList<MountEntry>& mounts)
 {
     QList<MountEntry> result;

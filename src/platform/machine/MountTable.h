@@ -81,6 +81,11 @@ QList<MountEntry> readMountTable(const MountTableFiles& files);
 // point is. Decided by path alone.
 std::optional<MountEntry> mountHolding(const QList<MountEntry>& mounts, const QString& location);
 
+// The first of the mount points that lies below the folder (not at it): a
+// mount inside it, which a removal of the folder must not take along. Decided
+// by path alone; `folder` is a real path, as the mount table's are.
+std::optional<QString> mountPointBelow(const QStringList& points, const QString& folder);
+
 // The mounts of network file systems and the automount points other than
 // those the home lies on (homeFolder(), its links resolved: the one holding
 // it and any the way to it passes through): a look at one waits for as long

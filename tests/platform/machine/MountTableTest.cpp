@@ -220,3 +220,16 @@ TEST(MountTable, EveryFuseFileSystemNotKnownToBeLocalIsANetworkOne)
         EXPECT_EQ(platform::isAutomountPoint(c.type), QLatin1String(c.type) == QLatin1String("autofs"));
     }
 }
+
+// A mount inside a folder is found by path alone, its own mount point aside;
+// a sibling whose name merely starts the same is none.
+TEST(MountTable, AMountPointBelowAFolderIsFoundByPathAlone)
+{
+    const QStringList points = {"/", "/home/me/.cache/big", "/home/me/.cache/bigger/mnt", "/home/me/docs/bound"};
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/docs"), QString("/home/me/docs/bound"));
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me"), QString("/home/me/.cache/big"));
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/.cache/big"), std::nullopt);
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/.cache/bigger"), QString("/home/me/.cache/bigger/mnt"));
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/.cache/bi"), std::nullopt);
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/docs/bound/inside"), std::nullopt);
+}
