@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/btrfs.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -41,29 +42,34 @@ QString quoted(const QString& text)
 }
 
 // A mount made in the test's own mount namespace for the life of the object.
+// It is undone wherever the mount went meanwhile (a removal that moved it
+// along into the Trash), so the fixture tree can be removed.
 class Mounted {
 public:
     Mounted(const QString& source, const QString& target, const char* type, unsigned long flags)
-        : target_(QFile::encodeName(target))
     {
-        made_ = ::mount(QFile::encodeName(source).constData(), target_.constData(), type, flags, nullptr) == 0;
-        error_ = errno;
+        const QByteArray where = QFile::encodeName(target);
+        if (::mount(QFile::encodeName(source).constData(), where.constData(), type, flags, nullptr) != 0) {
+            error_ = errno;
+            return;
+        }
+        root_ = ::open(where.constData(), O_PATH | O_CLOEXEC);
     }
     ~Mounted()
     {
-        if (made_) {
-            ::umount2(target_.constData(), MNT_DETACH);
+        if (root_ >= 0) {
+            ::umount2(("/proc/self/fd/" + std::to_string(root_)).c_str(), MNT_DETACH);
+            ::close(root_);
         }
     }
     Mounted(const Mounted&) = delete;
     Mounted& operator=(const Mounted&) = delete;
 
-    bool made() const { return made_; }
+    bool made() const { return root_ >= 0; }
     const char* why() const { return std::strerror(error_); }
 
 private:
-    QByteArray target_;
-    bool made_ = false;
+    int root_ = -1;
     int error_ = 0;
 };
 
