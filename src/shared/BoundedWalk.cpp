@@ -1,5 +1,6 @@
 #include "shared/BoundedWalk.h"
 
+#include "platform/files/MountRoot.h"
 #include "shared/FolderListing.h"
 #include "shared/MountFence.h"
 
@@ -137,12 +138,27 @@ public:
     }
 
 private:
+    // Opens the folder `name` of the open folder `parentFd` (or the folder
+    // open at `openFolder`), telling whether it is the root of another mount:
+    // a folder the walk starts at is judged only with its parent given.
+    static int open(int parentFd, const std::string& name, int openFolder, bool& anotherMount)
+    {
+        anotherMount = false;
+        if (openFolder >= 0) {
+            // "." of an open folder is that folder, reached without any name.
+            const int fd = ::openat(openFolder, ".", FolderListing::kOpenFlags);
+            anotherMount = fd >= 0 && parentFd != AT_FDCWD && platform::isMountRoot(parentFd, fd);
+            return fd;
+        }
+        return parentFd != AT_FDCWD ? FolderListing::openBelow(parentFd, name.c_str(), anotherMount)
+                                    : FolderListing::open(parentFd, name.c_str());
+    }
+
     // Opens, lists and shows one folder; false when the walk is to stop.
     bool enter(int parentFd, const std::string& name, int openFolder)
     {
-        // "." of an open folder is that folder, reached without any name.
-        const int fd = openFolder >= 0 ? ::openat(openFolder, ".", FolderListing::kOpenFlags)
-                                       : FolderListing::open(parentFd, name.c_str());
+        bool anotherMount = false;
+        const int fd = open(parentFd, name, openFolder, anotherMount);
         struct stat st { };
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -156,7 +172,16 @@ private:
             return true;
         }
         Level level;
-        level.folder = {fd, st.st_dev, st.st_ino, levels_.size(), {}, 0};
+        level.folder = {fd, st.st_dev, st.st_ino, levels_.size(), {}, 0, anotherMount};
+        if (anotherMount && visitor_.mount) {
+            BoundedWalk::Folder shown = level.folder;
+            shown.path = path_;
+            const BoundedWalk::Step step = visitor_.mount(shown);
+            if (step != BoundedWalk::Step::go) {
+                ::close(fd);
+                return step == BoundedWalk::Step::skip;
+            }
+        }
         level.name = name;
         level.pathLength = path_.size();
         listing_.reset(fd);

@@ -18,8 +18,9 @@ class MountFence;
 // the level below, checked by device and inode. Folders are opened relative to
 // their parent and never through a symbolic link, so no path is ever needed to
 // reach them: a tree 10,000 levels deep needs neither 10,000 descriptors nor
-// paths longer than PATH_MAX. The walk keeps each folder's path as reached
-// for visitors that name what they find.
+// paths longer than PATH_MAX. Each subfolder is opened telling whether it is
+// the root of another mount, which a visitor may pass by unread. The walk
+// keeps each folder's path as reached for visitors that name what they find.
 class BoundedWalk {
 public:
     struct Folder {
@@ -32,6 +33,11 @@ public:
         std::string_view path;
         // The errno of a listing cut short (reported), 0 when read in full.
         int listingError = 0;
+        // The root of another mount than its parent folder's: another volume
+        // mounted there, or a folder bound there again
+        // (FolderListing::openBelow). Told of the folder a walk starts at
+        // only when it is given with its parent folder open.
+        bool anotherMount = false;
     };
 
     struct Entry {
@@ -61,6 +67,11 @@ public:
     struct Visitor {
         // Pre-order: a folder was opened and listed, before its entries.
         std::function<Step(const Folder& folder)> enter;
+        // A folder that is the root of another mount (Folder::anotherMount),
+        // opened but not yet listed, so nothing below it has been read: go
+        // lists and enters it as any other folder, skip passes it by, stop
+        // ends the walk. Without it such a folder is entered as any other.
+        std::function<Step(const Folder& folder)> mount;
         // Each entry of the folder, in listing order (or name order).
         std::function<Step(const Folder& folder, const Entry& entry)> entry;
         // Post-order: everything below the folder was visited and it is closed;

@@ -27,8 +27,6 @@ public:
     // kept aside now if it still waited.
     Clearance beforeWrite();
 
-    // A damaged file stays at the path, not kept yet.
-    bool isWaiting() const { return waiting_; }
     // Why it was not kept the last time it was tried.
     const QString& failure() const { return failure_; }
 

@@ -1,6 +1,7 @@
 #include "shared/FolderListing.h"
 
 #include "platform/ErrorDescription.h"
+#include "platform/files/MountRoot.h"
 #include "shared/MountFence.h"
 #include "shared/SharedLog.h"
 
@@ -45,8 +46,9 @@ int FolderListing::open(int parentFd, const char* name)
 
 int FolderListing::openBelow(int parentFd, const char* name, bool& anotherMount)
 {
-    // openat2 refuses to cross into another mount; a kernel without it
-    // (before 5.6) makes every folder count as one.
+    // openat2 refuses to cross into another mount, bound folders included;
+    // where the kernel (before 5.6) or a sandbox has no openat2, the opened
+    // folder is asked instead.
     static std::atomic<bool> supported{true};
     anotherMount = true;
     if (supported.load(std::memory_order_relaxed)) {
@@ -58,13 +60,19 @@ int FolderListing::openBelow(int parentFd, const char* name, bool& anotherMount)
             anotherMount = false;
             return fd;
         }
-        if (errno == ENOSYS || errno == EPERM) {
-            supported = false;
-        } else if (errno != EXDEV) {
+        if (errno == EXDEV) {
+            return open(parentFd, name);
+        }
+        if (errno != ENOSYS && errno != EPERM) {
             return -1;
         }
+        supported = false;
     }
-    return open(parentFd, name);
+    const int fd = open(parentFd, name);
+    if (fd >= 0) {
+        anotherMount = platform::isMountRoot(parentFd, fd);
+    }
+    return fd;
 }
 
 void FolderListing::reportSkipped(int parentFd, const char* name, int error)

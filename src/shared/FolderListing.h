@@ -25,8 +25,11 @@ public:
     // with a path) for listing; -1 with errno set when it cannot be opened.
     static int open(int parentFd, const char* name);
     // The same for a subfolder, telling whether it is the root of another
-    // mount (a mount point or a bind mount): below the same mount a walker
-    // knows the folder's file system already and needs no fstat.
+    // mount than its parent's (another volume mounted there, or a folder
+    // bound there again: platform::isMountRoot, told here by openat2's
+    // RESOLVE_NO_XDEV as it opens). Every walker asks this: below the same
+    // mount a walker knows the folder's file system already and needs no
+    // fstat, and no walk that removes passes a mount.
     static int openBelow(int parentFd, const char* name, bool& anotherMount);
     // Says that a walk passes over that folder, with the errno why; a folder
     // that vanished meanwhile (ENOENT) is not worth a word.

@@ -44,7 +44,8 @@ bool MountFence::keepsOut(int folderFd, std::string_view name)
     if (std::find(points_.begin(), points_.end(), entry) == points_.end()) {
         return false;
     }
-    qCWarning(sharedLog).noquote() << "Not entering the network file system at" << platform::pathText(entry);
+    qCWarning(sharedLog).noquote() << "Not entering the network file system or automount point at"
+                                   << platform::pathText(entry);
     return true;
 }
 

@@ -2,19 +2,23 @@
 #include "platform/files/FileWriter.h"
 #include "platform/files/PlannedLocation.h"
 #include "shared/FileSystem.h"
+#include "support/ChildReport.h"
 #include "support/CleanupReasons.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
 #include "support/QtPrinters.h"
+#include "support/RenameHold.h"
 #include "support/TreeSnapshot.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fcntl.h>
+#include <optional>
 #include <stdio.h>
 #include <thread>
 
@@ -121,13 +125,17 @@ TEST(RemoverRaceTest, AStrangerSwappedInWhileTheFolderIsEmptiedIsNeverTouched)
 }
 
 // A stranger folder takes the planned folder's name between the check and
-// the act, and a racer spins to take the name whenever it is free. Whatever
-// happens, the stranger ends at its own name, untouched; nothing is left
-// under a hidden name of ours or as a stranger in the Trash; what the racer
-// put at the name ends under a visible name beside it that the report
-// names, unless it was the planned folder itself, which then goes to the
-// Trash. Only a move to the Trash frees the name even for a moment: the
-// other modes never rename anything.
+// the act, and a racer takes the name whenever it is free. Whatever happens,
+// the stranger ends at its own name, untouched; nothing is left under a
+// hidden name of ours or as a stranger in the Trash; what the racer put at
+// the name ends under a visible name beside it that the report names,
+// unless it was the planned folder itself, which then goes to the Trash.
+// Only a move to the Trash frees the name even for a moment (the stranger
+// goes into the can and is put back at once): there the racer's win is
+// arranged, its rename made while the removal's rename that puts the
+// stranger back is held at the kernel's door, and so is its loss, the
+// removal let go unhindered. The other modes never rename anything: a racer
+// spinning to take the name never wins.
 TEST(RemoverRaceTest, AStrangerWhoseNameIsRetakenEndsAtItsName)
 {
     struct Row {
@@ -139,76 +147,96 @@ TEST(RemoverRaceTest, AStrangerWhoseNameIsRetakenEndsAtItsName)
         {"another program's folder retakes the name", "home/racer", false},
         {"the planned folder itself is put back", "home/.cache/big-aside", true},
     };
-    // A move to the Trash frees the name for a moment, so the racer wins now
-    // and then; the other modes never free it.
-    constexpr int trashTrials = 1000;
-    constexpr int otherTrials = 300;
-    constexpr int enoughWins = 3;
+    constexpr int spinningTrials = 300;
     for (const Row& row : rows) {
         for (const Mode mode : Remover::allModes) {
-            SCOPED_TRACE(std::string(row.name) + " / " + rawValue(mode).toStdString());
-            const int trials = mode == Mode::trash ? trashTrials : otherTrials;
-            int wins = 0;
-            int trial = 0;
-            for (; trial < trials && wins < enoughWins; ++trial) {
-                RaceWorld world;
-                FixtureTree& tree = world.tree;
-                const QString item = tree.path("home/.cache/big");
-                const auto planned = bytesOf(item);
-                const auto stranger = bytesOf(tree.path("home/Documents"));
-                const auto racing = row.racerIsThePlannedFolder ? planned : bytesOf(tree.path(row.racer));
-                std::atomic<bool> done = false;
-                std::atomic<bool> won = false;
-                std::thread racer;
-                const auto swapAndRace = [&](const platform::PlannedLocation&) {
-                    world.rename("home/.cache/big", "home/.cache/big-aside");
-                    world.rename("home/Documents", "home/.cache/big");
-                    racer =
-                        std::thread([&, from = QFile::encodeName(tree.path(row.racer)), to = QFile::encodeName(item)] {
-                            while (!done && !won) {
-                                won = renameNoReplace(from, to) == 0;
+            const QList<bool> outcomes = mode == Mode::trash ? QList<bool>{false, true} : QList<bool>{false};
+            for (const bool racerWins : outcomes) {
+                const int trials = mode == Mode::trash ? 1 : spinningTrials;
+                for (int trial = 0; trial < trials; ++trial) {
+                    SCOPED_TRACE(std::string(row.name) + " / " + rawValue(mode).toStdString()
+                                 + (racerWins ? " / the racer wins" : ""));
+                    RaceWorld world;
+                    FixtureTree& tree = world.tree;
+                    const QString item = tree.path("home/.cache/big");
+                    const auto planned = bytesOf(item);
+                    const auto stranger = bytesOf(tree.path("home/Documents"));
+                    const auto racing = row.racerIsThePlannedFolder ? planned : bytesOf(tree.path(row.racer));
+                    const QByteArray racerFrom = QFile::encodeName(tree.path(row.racer));
+                    const QByteArray racerTo = QFile::encodeName(item);
+                    const auto swap = [&](const platform::PlannedLocation&) {
+                        world.rename("home/.cache/big", "home/.cache/big-aside");
+                        world.rename("home/Documents", "home/.cache/big");
+                    };
+                    std::atomic<bool> won = false;
+                    std::optional<CleanupReport> report;
+                    if (mode == Mode::trash) {
+                        // The first rename out of the can's files folder puts
+                        // the stranger back: the racer takes the name first.
+                        const QString canFiles =
+                            QFileInfo(tree.root()).canonicalFilePath() + "/home/.local/share/Trash/files";
+                        test::RenameHold hold([&](const QString& from) {
+                            if (racerWins && !won && from == canFiles) {
+                                won = renameNoReplace(racerFrom, racerTo) == 0;
                             }
                         });
-                };
+                        report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
+                            if (!hold.holdInChild()) {
+                                return std::nullopt;
+                            }
+                            return Remover(mode, platform::realFileWriter(), swap).remove(planLocations({item}), false);
+                        });
+                        if (const std::optional<QString> why = hold.unavailable()) {
+                            GTEST_SKIP() << why->toStdString();
+                        }
+                    } else {
+                        std::atomic<bool> done = false;
+                        std::thread racer;
+                        const auto swapAndRace = [&](const platform::PlannedLocation& location) {
+                            swap(location);
+                            racer = std::thread([&] {
+                                while (!done && !won) {
+                                    won = renameNoReplace(racerFrom, racerTo) == 0;
+                                }
+                            });
+                        };
+                        report =
+                            Remover(mode, platform::realFileWriter(), swapAndRace).remove(planLocations({item}), false);
+                        done = true;
+                        racer.join();
+                    }
+                    ASSERT_TRUE(report.has_value());
+                    EXPECT_EQ(won, racerWins);
 
-                const CleanupReport report =
-                    Remover(mode, platform::realFileWriter(), swapAndRace).remove(planLocations({item}), false);
-                done = true;
-                racer.join();
-
-                wins += won ? 1 : 0;
-                EXPECT_EQ(bytesOf(item), stranger);
-                world.expectNoHiddenNameOfOurs();
-                const QStringList canFiles =
-                    QDir(world.can() + "/files").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-                const QStringList canInfo =
-                    QDir(world.can() + "/info").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-                if (won && row.racerIsThePlannedFolder && mode == Mode::trash) {
-                    EXPECT_EQ(reasons(report), QStringList{});
-                    EXPECT_EQ(report.removed, 1);
-                    EXPECT_EQ(canFiles, QStringList{"big"});
-                    EXPECT_EQ(bytesOf(world.can() + "/files/big"), planned);
-                    EXPECT_EQ(canInfo, QStringList{"big.trashinfo"});
-                    continue;
+                    EXPECT_EQ(bytesOf(item), stranger);
+                    world.expectNoHiddenNameOfOurs();
+                    const QStringList canFiles =
+                        QDir(world.can() + "/files").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                    const QStringList canInfo =
+                        QDir(world.can() + "/info").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                    if (won && row.racerIsThePlannedFolder) {
+                        EXPECT_EQ(reasons(*report), QStringList{});
+                        EXPECT_EQ(report->removed, 1);
+                        EXPECT_EQ(canFiles, QStringList{"big"});
+                        EXPECT_EQ(bytesOf(world.can() + "/files/big"), planned);
+                        EXPECT_EQ(canInfo, QStringList{"big.trashinfo"});
+                        continue;
+                    }
+                    EXPECT_EQ(report->removed, 0);
+                    EXPECT_EQ(canFiles, QStringList{});
+                    EXPECT_EQ(canInfo, QStringList{});
+                    if (won) {
+                        // The racer's folder was put beside the name, and the report says where.
+                        const QString beside = item + " (2)";
+                        EXPECT_EQ(bytesOf(beside), racing);
+                        EXPECT_EQ(reasons(*report),
+                                  QStringList{item + " -> " + changed
+                                              + ". Something else that took its place was left as "
+                                              + QString::fromUtf8("\u201C") + beside + QString::fromUtf8("\u201D.")});
+                    } else {
+                        EXPECT_EQ(reasons(*report), QStringList{item + " -> " + changed});
+                    }
                 }
-                EXPECT_EQ(report.removed, 0);
-                EXPECT_EQ(canFiles, QStringList{});
-                EXPECT_EQ(canInfo, QStringList{});
-                if (won && !row.racerIsThePlannedFolder) {
-                    // The racer's folder was put beside the name, and the report says where.
-                    const QString beside = item + " (2)";
-                    EXPECT_EQ(bytesOf(beside), racing);
-                    EXPECT_EQ(reasons(report),
-                              QStringList{item + " -> " + changed + ". Something else that took its place was left as "
-                                          + QString::fromUtf8("\u201C") + beside + QString::fromUtf8("\u201D.")});
-                } else {
-                    EXPECT_EQ(reasons(report), QStringList{item + " -> " + changed});
-                }
-            }
-            if (mode == Mode::trash) {
-                EXPECT_GE(wins, 1) << "the racer never took the name in " << trials << " trials";
-            } else {
-                EXPECT_EQ(wins, 0);
             }
         }
     }

@@ -8,9 +8,11 @@
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/ImmutableFlag.h"
+#include "support/Mounts.h"
 #include "support/PlannedLocations.h"
 #include "support/PlistFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/TreeSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,6 +332,29 @@ TEST_F(UninstallerTest, TheAdministratorRetryNeverEntersAnotherVolume)
     // The bundle could not go as a whole: its failure stays, and it is not
     // counted as removed.
     EXPECT_EQ(report.failures.size(), 1);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_TRUE(report.removedPermanentlyAsAdministrator.isEmpty());
+}
+
+// rm's --one-file-system tells another volume by its device alone and would
+// empty a folder of the same disk bound inside the bundle: a bundle with any
+// mount point below it on the mount table is never handed to the
+// administrator's rm, and its failure stays as it was.
+TEST_F(UninstallerTest, ABundleWithAMountInsideIsNeverRetriedAsAdministrator)
+{
+    administratorRuns();
+    tree.file("Applications/Foo.app/Contents/Info", 4000);
+    const QString bound = tree.file("Applications/Foo.app/Contents/Documents/kept.txt", QByteArray("kept"));
+    const platform::Seam<QList<platform::MountEntry>>::Override mounts(
+        platform::mountTable(), test::mountsAt({"/", tree.path("Applications/Foo.app/Contents/Documents")}));
+    const UninstallPlan plan = uninstaller().plan(fooApp());
+
+    const CleanupReport report = uninstaller(denied(EACCES)).uninstall(plan, Remover::Mode::trash);
+
+    EXPECT_EQ(administratorCommands(), QStringList{});
+    EXPECT_EQ(test::contents(bound), "kept");
+    ASSERT_EQ(report.failures.size(), 1);
+    EXPECT_EQ(report.failures[0].error, EACCES);
     EXPECT_EQ(report.removed, 0);
     EXPECT_TRUE(report.removedPermanentlyAsAdministrator.isEmpty());
 }

@@ -1,15 +1,20 @@
 #include "shared/BoundedWalk.h"
+#include "shared/FolderListing.h"
 #include "shared/SharedLog.h"
 #include "support/FixtureTree.h"
 #include "support/OrdinaryUser.h"
+#include "support/OwnNamespaces.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,5 +125,89 @@ TEST(BoundedWalk, AFolderThatCannotBeOpenedIsReportedAndPassedOver)
         EXPECT_FALSE(met.contains("entry c file"));
         ASSERT_EQ(seen.size(), 1);
         EXPECT_TRUE(seen[0].contains(tree.path("r/closed"))) << seen[0].toStdString();
+    });
+}
+
+// A folder of the same disk bound inside the tree, the tree's own folder
+// bound onto itself (same device, same inode) and another file system
+// mounted deeper down: the walk tells each root of a mount, as every walker
+// asks (FolderListing::openBelow), and a visitor that passes them by never
+// reads below them. The folder a walk starts at is told too when it is given
+// with its parent folder.
+TEST(BoundedWalk, TellsTheRootOfEachMountAndPassesItByUnreadWhenAsked)
+{
+    test::inOwnNamespaces([] {
+        FixtureTree tree;
+        tree.file("elsewhere/e", 10);
+        tree.file("r/plain/p", 10);
+        tree.file("r/self/s", 10);
+        tree.folder("r/bound");
+        tree.folder("r/plain/mem");
+        const auto mount = [&](const QString& source, const QString& target, const char* type, unsigned long flags) {
+            return ::mount(QFile::encodeName(source).constData(), QFile::encodeName(tree.path(target)).constData(),
+                           type, flags, nullptr)
+                == 0;
+        };
+        if (!mount(tree.path("elsewhere"), "r/bound", nullptr, MS_BIND)) {
+            GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+        }
+        ASSERT_TRUE(mount(tree.path("r/self"), "r/self", nullptr, MS_BIND));
+        ASSERT_TRUE(mount("tmpfs", "r/plain/mem", "tmpfs", 0));
+        tree.file("r/plain/mem/m", 10);
+
+        for (const bool passBy : {false, true}) {
+            SCOPED_TRACE(passBy ? "passed by" : "entered");
+            QStringList seen;
+            FS::BoundedWalk::Visitor visitor;
+            visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
+                seen << "enter " + QString::fromUtf8(folder.path.data(), qsizetype(folder.path.size()))
+                        + (folder.anotherMount ? " (a mount)" : "");
+                return Step::go;
+            };
+            if (passBy) {
+                visitor.mount = [&](const FS::BoundedWalk::Folder& folder) {
+                    seen << "mount " + QString::fromUtf8(folder.path.data(), qsizetype(folder.path.size()));
+                    return Step::skip;
+                };
+            }
+            visitor.entry = [&](const FS::BoundedWalk::Folder&, const FS::BoundedWalk::Entry& entry) {
+                if (entry.type != DT_DIR) {
+                    seen << QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+                }
+                return Step::go;
+            };
+            const int parent = ::open(QFile::encodeName(tree.root()).constData(), O_PATH | O_DIRECTORY);
+            FS::BoundedWalk::run(parent, "r", visitor, {.nameOrder = true});
+            ::close(parent);
+            if (passBy) {
+                EXPECT_EQ(seen,
+                          (QStringList{"enter r", "mount r/bound", "enter r/plain", "mount r/plain/mem", "p",
+                                       "mount r/self"}));
+            } else {
+                EXPECT_EQ(seen,
+                          (QStringList{"enter r", "enter r/bound (a mount)", "e", "enter r/plain",
+                                       "enter r/plain/mem (a mount)", "m", "p", "enter r/self (a mount)", "s"}));
+            }
+        }
+
+        // The walk's own root, when it is a mount and given with its parent;
+        // below a plain root, the mounts inside it.
+        QStringList roots;
+        FS::BoundedWalk::Visitor visitor;
+        visitor.mount = [&](const FS::BoundedWalk::Folder& folder) {
+            roots << QString::fromUtf8(folder.path.data(), qsizetype(folder.path.size()));
+            return Step::skip;
+        };
+        const int r = ::open(QFile::encodeName(tree.path("r")).constData(), O_PATH | O_DIRECTORY);
+        const int self = ::openat(r, "self", O_PATH | O_DIRECTORY);
+        const int plain = ::openat(r, "plain", O_PATH | O_DIRECTORY);
+        FS::BoundedWalk::runOpen(self, r, "self", visitor, {});
+        FS::BoundedWalk::runOpen(plain, r, "plain", visitor, {});
+        FS::BoundedWalk::run(r, "bound", visitor, {});
+        FS::BoundedWalk::runOpen(self, AT_FDCWD, "self", visitor, {});
+        EXPECT_EQ(roots, (QStringList{"self", "plain/mem", "bound"}));
+        for (const int fd : {plain, self, r}) {
+            ::close(fd);
+        }
     });
 }

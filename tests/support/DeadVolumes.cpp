@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <linux/fuse.h>
@@ -25,8 +26,11 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace harborlite::test {
@@ -79,10 +83,58 @@ void answerGreeting(int device, std::uint64_t unique)
     [[maybe_unused]] const ssize_t written = ::write(device, &reply, sizeof reply);
 }
 
+// The name of the extended attribute whose query sends a serving volume's
+// server away.
+constexpr char awayAttribute[] = "user.harborlite.away";
+
+// The node of the one file a serving volume holds.
+constexpr std::uint64_t programNode = 2;
+
+// Writes a reply: the header, then `size` bytes of `body`.
+void reply(int device, std::uint64_t unique, int error, const void* body = nullptr, std::size_t size = 0)
+{
+    fuse_out_header header{};
+    header.len = std::uint32_t(sizeof header + (error == 0 ? size : 0));
+    header.error = -error;
+    header.unique = unique;
+    std::array<iovec, 2> parts{{{&header, sizeof header}, {const_cast<void*>(body), error == 0 ? size : 0}}};
+    [[maybe_unused]] const ssize_t written = ::writev(device, parts.data(), parts[1].iov_len > 0 ? 2 : 1);
+}
+
+// The attributes of the volume's root folder or of its program.
+fuse_attr attributesOf(std::uint64_t node, qint64 programSize)
+{
+    fuse_attr attr{};
+    attr.ino = node;
+    attr.uid = 0;
+    attr.gid = 0;
+    attr.blksize = 4096;
+    if (node == FUSE_ROOT_ID) {
+        attr.mode = S_IFDIR | 0755;
+        attr.nlink = 2;
+    } else {
+        attr.mode = S_IFREG | 0755;
+        attr.nlink = 1;
+        attr.size = std::uint64_t(programSize);
+        attr.blocks = (attr.size + 511) / 512;
+    }
+    return attr;
+}
+
 } // namespace
 
-DeadVolumes::DeadVolumes(const QStringList& mountPoints)
+DeadVolumes::DeadVolumes(const QStringList& mountPoints, const DeadVolumeSettings& settings)
 {
+    if (!settings.program.isEmpty()) {
+        QFile program(settings.program);
+        if (!program.open(QIODevice::ReadOnly)) {
+            unavailable_ = "no program to serve at " + settings.program;
+            return;
+        }
+        program_ = program.readAll();
+        answering_ = true;
+    }
+    const std::string type = settings.type.toStdString();
     const TestRerun rerun({{rootVariable, QFile::encodeName(tree_.root()).toStdString()}});
     // Everything the child needs is made before it is forked: between fork
     // and exec it only makes system calls. It opens the volumes' devices
@@ -153,7 +205,7 @@ DeadVolumes::DeadVolumes(const QStringList& mountPoints)
             text = std::copy_n("fd=", 3, text);
             text = std::to_chars(text, options[i].data() + options[i].size(), devices[i]).ptr;
             *std::copy(optionsAfterDevice.begin(), optionsAfterDevice.end(), text) = '\0';
-            if (::mount("me@host:", targets[i].c_str(), "fuse.sshfs", MS_NOSUID | MS_NODEV, options[i].data()) != 0) {
+            if (::mount("me@host:", targets[i].c_str(), type.c_str(), MS_NOSUID | MS_NODEV, options[i].data()) != 0) {
                 fail(mountVolume);
             }
         }
@@ -226,6 +278,74 @@ std::optional<QString> DeadVolumes::inside()
     return root != nullptr ? std::optional<QString>(QFile::decodeName(root)) : std::nullopt;
 }
 
+bool DeadVolumes::sendAway(const QString& volume)
+{
+    char value = 0;
+    return ::getxattr(QFile::encodeName(volume + "/program").constData(), awayAttribute, &value, sizeof value) < 0
+        && errno == ENODATA;
+}
+
+bool DeadVolumes::answer(int device, const char* request, std::size_t size)
+{
+    fuse_in_header header{};
+    std::memcpy(&header, request, sizeof header);
+    const char* body = request + sizeof header;
+    const std::size_t bodySize = size - sizeof header;
+    const std::uint64_t node = header.nodeid;
+    const bool known = node == FUSE_ROOT_ID || node == programNode;
+    switch (header.opcode) {
+    case FUSE_LOOKUP: {
+        if (node != FUSE_ROOT_ID || std::string_view(body, strnlen(body, bodySize)) != "program") {
+            reply(device, header.unique, ENOENT);
+            return true;
+        }
+        fuse_entry_out entry{};
+        entry.nodeid = programNode;
+        entry.generation = 1;
+        entry.attr = attributesOf(programNode, program_.size());
+        reply(device, header.unique, 0, &entry, sizeof entry);
+        return true;
+    }
+    case FUSE_GETATTR: {
+        fuse_attr_out out{};
+        out.attr = attributesOf(node, program_.size());
+        reply(device, header.unique, known ? 0 : ENOENT, &out, sizeof out);
+        return true;
+    }
+    case FUSE_OPEN: {
+        fuse_open_out out{};
+        out.fh = 1;
+        reply(device, header.unique, node == programNode ? 0 : EACCES, &out, sizeof out);
+        return true;
+    }
+    case FUSE_READ: {
+        fuse_read_in in{};
+        std::memcpy(&in, body, std::min(bodySize, sizeof in));
+        const qint64 from = std::min<qint64>(qint64(in.offset), program_.size());
+        const qint64 count = std::min<qint64>(qint64(in.size), program_.size() - from);
+        reply(device, header.unique, 0, program_.constData() + from, std::size_t(count));
+        return true;
+    }
+    case FUSE_GETXATTR: {
+        const std::size_t nameAt = sizeof(fuse_getxattr_in);
+        const bool away = bodySize > nameAt
+            && std::string_view(body + nameAt, strnlen(body + nameAt, bodySize - nameAt)) == awayAttribute;
+        // The program holds no attributes: the kernel asks for its
+        // capabilities as it starts it.
+        reply(device, header.unique, ENODATA);
+        return !away;
+    }
+    case FUSE_FLUSH:
+    case FUSE_RELEASE:
+        reply(device, header.unique, 0);
+        return true;
+    default:
+        // Not a request of this file system: the kernel does without it.
+        reply(device, header.unique, ENOSYS);
+        return true;
+    }
+}
+
 void DeadVolumes::serve()
 {
     std::vector<pollfd> watched;
@@ -262,8 +382,10 @@ void DeadVolumes::serve()
             std::memcpy(&header, request.data(), sizeof header);
             if (header.opcode == FUSE_INIT) {
                 answerGreeting(watched[i].fd, header.unique);
+            } else if (i == 0 && answering_) {
+                answering_ = answer(watched[i].fd, request.data(), std::size_t(n));
             } else if (header.opcode != FUSE_INTERRUPT && header.opcode != FUSE_FORGET
-                       && header.opcode != FUSE_BATCH_FORGET) {
+                       && header.opcode != FUSE_BATCH_FORGET && header.opcode != FUSE_RELEASE) {
                 ++looks_;
                 const std::uint64_t one = 1;
                 [[maybe_unused]] const ssize_t written = ::write(looked_, &one, sizeof one);
@@ -354,13 +476,14 @@ bool DeadVolumes::endsWithin(std::chrono::milliseconds limit)
     return false;
 }
 
-void belowDeadVolumes(const QStringList& mountPoints, const std::function<void(const QString& root)>& body)
+void belowDeadVolumes(const QStringList& mountPoints, const std::function<void(const QString& root)>& body,
+                      const DeadVolumeSettings& settings)
 {
     if (const std::optional<QString> root = DeadVolumes::inside()) {
         body(*root);
         return;
     }
-    DeadVolumes volumes(mountPoints);
+    DeadVolumes volumes(mountPoints, settings);
     if (volumes.unavailable()) {
         GTEST_SKIP() << volumes.unavailable()->toStdString();
     }

@@ -1,15 +1,30 @@
 #include "support/OwnNamespaces.h"
 
+#include "support/TestRerun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <string_view>
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace harborlite::test {
 
 namespace {
+
+// Set in the child's environment: the test runs its body there.
+constexpr char insideVariable[] = "HARBORLITE_TEST_OWN_NAMESPACES";
+// The child's exit status when it could not enter the namespaces.
+constexpr int kNoNamespaces = 125;
 
 // Writes the whole text to a file of /proc.
 bool writeProcFile(const char* path, std::string_view text)
@@ -44,6 +59,59 @@ NamespaceStep enterOwnNamespaces(bool ownUser, const std::string& userMap, const
         return NamespaceStep::privateMounts;
     }
     return NamespaceStep::entered;
+}
+
+void inOwnNamespaces(const std::function<void()>& body)
+{
+    if (std::getenv(insideVariable) != nullptr) {
+        body();
+        return;
+    }
+    const TestRerun rerun({{std::string(insideVariable), std::string("1")}});
+    ASSERT_FALSE(rerun.name().empty());
+    const bool ownUser = ::geteuid() != 0;
+    const std::string userMap = rootMapping(::geteuid());
+    const std::string groupMap = rootMapping(::getegid());
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    // Between fork and exec the child only makes system calls.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
+        const NamespaceStep entered = enterOwnNamespaces(ownUser, userMap, groupMap);
+        if (entered != NamespaceStep::entered) {
+            const std::string_view step = entered == NamespaceStep::unshare ? "unshare failed"
+                : entered == NamespaceStep::userMap                         ? "mapping root failed"
+                                                                            : "making the mounts private failed";
+            [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, step.data(), step.size());
+            ::_exit(kNoNamespaces);
+        }
+        ::execve(rerun.program(), rerun.arguments(), rerun.environment());
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    std::string said;
+    if (child > 0) {
+        std::array<char, 4096> buffer{};
+        ssize_t n = 0;
+        while ((n = ::read(output[0], buffer.data(), buffer.size())) != 0) {
+            if (n > 0) {
+                said.append(buffer.data(), std::size_t(n));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+    }
+    ::close(output[0]);
+    ASSERT_GT(child, 0) << "no child process";
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespaces) {
+        GTEST_SKIP() << "no mount namespace of the test's own can be made here: " << said;
+    }
+    rerun.judge(status, said, "in namespaces of its own");
 }
 
 } // namespace harborlite::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace harborlite::test {
@@ -17,5 +18,13 @@ std::string rootMapping(unsigned id);
 // nothing here allocates and a child may call it between fork and exec. On
 // failure errno says why.
 NamespaceStep enterOwnNamespaces(bool ownUser, const std::string& userMap, const std::string& groupMap);
+
+// Runs `body` where it may mount what it likes: in a child process that runs
+// the current test again (fixture included) in a mount namespace of its own,
+// and in a user namespace of its own where it is root when this process is
+// not root. Whatever it mounts goes with the child. Here the current test
+// fails when the child's run failed, and skips when the child skipped or no
+// such namespaces can be made on this machine.
+void inOwnNamespaces(const std::function<void()>& body);
 
 } // namespace harborlite::test

@@ -345,8 +345,11 @@ private:
 // moment is met, and rmdir removes nothing but an empty one. Before the
 // first entry of each folder is touched, what the folder allows is looked
 // at, so a folder whose entries cannot go is left whole. Stops at the
-// first failure, and between entries once a stop is asked for; a folder on
-// another device than the checked one is not entered.
+// first failure, and between entries once a stop is asked for. The walk
+// passes no mount: the root of another mount (another volume, or a folder
+// bound there) fails the folder unread, so what is mounted stays whole and
+// the folders holding it stay too; nor does it enter another volume below
+// the same mount (a btrfs subvolume, with a device of its own).
 Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const struct stat& st, Acting& acting)
 {
     Failure failure;
@@ -354,6 +357,14 @@ Failure removeFolder(int parentFd, const QByteArray& name, int folderFd, const s
     // Emptied, and its own name could not be taken away.
     bool itselfStayed = false;
     FS::BoundedWalk::Visitor visitor;
+    visitor.mount = [&](const FS::BoundedWalk::Folder& folder) {
+        failure =
+            Problem{QCoreApplication::translate(
+                        "Remover",
+                        "Another volume or folder is mounted at \u201C%1\u201D; what is mounted there was left whole.")
+                        .arg(QFile::decodeName(QByteArray(folder.path.data(), qsizetype(folder.path.size()))))};
+        return FS::BoundedWalk::Step::stop;
+    };
     visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
         const QByteArray folderName =
             atTop ? name : QByteArray::fromStdString(std::string(folder.path.substr(folder.path.rfind('/') + 1)));
@@ -475,11 +486,13 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
 
 // What the folder open at `folderFd` (checked as `st`) holds, counted as its
 // removal counts it and walked one folder at a time: a folder moved to the
-// Trash without a size measured when it was planned.
+// Trash without a size measured when it was planned. Neither another mount
+// nor another volume is entered.
 qint64 measure(int folderFd, const struct stat& st)
 {
     Reclaimed reclaimed;
     FS::BoundedWalk::Visitor visitor;
+    visitor.mount = [](const FS::BoundedWalk::Folder&) { return FS::BoundedWalk::Step::skip; };
     visitor.enter = [&](const FS::BoundedWalk::Folder& folder) {
         return folder.device == st.st_dev ? FS::BoundedWalk::Step::go : FS::BoundedWalk::Step::skip;
     };

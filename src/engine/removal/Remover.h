@@ -72,7 +72,10 @@ public:
     // system that writes elsewhere than in place, an overlay, blocks shared
     // with another file or a snapshot), counting as reclaimed only what was
     // freed. Links inside a folder are removed as themselves, never
-    // followed; a folder holding another mounted volume is not entered.
+    // followed; no mount is passed: a folder holding one (another volume, or
+    // a folder bound there) fails naming it and what is mounted stays whole,
+    // the Trash refuses such a folder before anything moves, and another
+    // volume below the same mount (a btrfs subvolume) is not entered either.
     // Removing an entry of a Trash also removes its info file. The guard
     // judges both the location as shown and where it really was. Each
     // location is reached on its planned way (platform::PlannedWay): the

@@ -1,5 +1,7 @@
 #include "engine/removal/Shredding.h"
 
+#include "platform/files/MountRoot.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -94,6 +96,11 @@ platform::FileDescriptor openWritable(int folderFd, const QByteArray& name, cons
     if (fd.isOpen() && (::fstat(fd.get(), &opened) != 0 || !isExpected(opened, expected))) {
         fd.reset();
         errno = ESTALE;
+    } else if (fd.isOpen() && platform::isMountRoot(folderFd, fd.get())) {
+        // A file bound there from elsewhere, perhaps outside the selection:
+        // its name cannot be removed either.
+        fd.reset();
+        errno = EBUSY;
     }
     return fd;
 }

@@ -18,7 +18,8 @@ namespace harborlite::Shredding {
 // Opens the regular file `name` of the open folder for writing: never through
 // a link, non-blocking (a FIFO or a device put in its place never holds the
 // run up), and what was opened must be the file `expected` (type, device,
-// inode), else it is closed again with errno ESTALE. A read-only file of the
+// inode), else it is closed again with errno ESTALE; a file bound there from
+// elsewhere (the root of a mount) is closed with EBUSY. A read-only file of the
 // user's own gets write access back first. Not open, with errno set, when it
 // cannot be opened.
 platform::FileDescriptor openToOverwrite(int folderFd, const QByteArray& name, const struct stat& expected);

@@ -8,6 +8,7 @@
 #include "platform/PathText.h"
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/PlannedWay.h"
+#include "platform/machine/MountTable.h"
 #include "shared/FileSystem.h"
 
 #include <QCoreApplication>
@@ -97,11 +98,14 @@ QStringList selectedPaths(const UninstallPlan& plan)
 // planned, checks that it and the bundle are still the ones planned (device
 // and inode), and only then removes the bundle by its name there, never
 // entering another volume mounted inside it, as the removal engine never
-// does. Every value is quoted; a way or an entry changed since the plan stops
-// it before rm.
+// does. rm's --one-file-system tells another volume by its device alone, so
+// a bundle with any mount point below it (a folder of the same disk bound
+// there) is not handed to rm at all. Every value is quoted; a way or an entry
+// changed since the plan stops it before rm.
 std::optional<QString> administratorRemoval(const platform::PlannedLocation& bundle, const platform::ToolTable& tools)
 {
-    if (!bundle.hasParent() || bundle.kind == platform::PlannedLocation::Kind::none) {
+    if (!bundle.hasParent() || bundle.kind == platform::PlannedLocation::Kind::none
+        || platform::mountPointBelow(platform::mountPoints(), FS::join(bundle.parent, bundle.name))) {
         return std::nullopt;
     }
     const auto identity = [](const platform::FileIdentity& id) {

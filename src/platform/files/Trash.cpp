@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace harborlite::platform::Trash {
@@ -198,18 +200,34 @@ FileDescriptor openCanFolder(int can, const char* name)
     return fd;
 }
 
-// Why a rename into the can failed: EXDEV, where the can is on the item's own
-// mount, is a file system that cannot rename it (an overlay's lower folder).
-MoveResult renameFailed(const QString& item, int parent, const QByteArray& name, int error)
+// Why a rename into the can's `files` folder failed. EXDEV, where the can is
+// on the item's own mount, is either a volume of its own below that mount (a
+// btrfs subvolume, such as a ~/.cache kept out of the home's snapshots: another
+// device than the can's, and no rename crosses between two) or a file system
+// that cannot rename the item (an overlay's lower folder).
+MoveResult renameFailed(const QString& item, int parent, const QByteArray& name, int files, int error)
 {
     struct stat st { };
-    if (error != EXDEV || ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+    struct stat can { };
+    if (error != EXDEV || ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return failedWithError(item, error);
     }
-    MoveResult result = failed(item,
-                               QCoreApplication::translate("Trash",
-                                                           "This file system cannot move folders to "
-                                                           "the Trash; remove it permanently instead."));
+    QString why;
+    struct statfs fileSystem { };
+    if (::fstat(files, &can) == 0 && can.st_dev != st.st_dev && ::fstatfs(files, &fileSystem) == 0
+        && fileSystem.f_type == BTRFS_SUPER_MAGIC) {
+        why = QCoreApplication::translate("Trash",
+                                          "It lies in another btrfs subvolume than the Trash of its volume, and "
+                                          "nothing can be moved from one subvolume to another; remove it "
+                                          "permanently instead.");
+    } else if (S_ISDIR(st.st_mode)) {
+        why = QCoreApplication::translate("Trash",
+                                          "This file system cannot move folders to "
+                                          "the Trash; remove it permanently instead.");
+    } else {
+        return failedWithError(item, error);
+    }
+    MoveResult result = failed(item, why);
     result.error = error;
     return result;
 }
@@ -275,7 +293,7 @@ MoveResult moveInto(const QString& item, int parent, const QByteArray& name, int
         case EntryMove::Outcome::failed:
             ::unlinkat(info, infoFile.constData(), 0);
             if (moved.error != EEXIST) {
-                return renameFailed(item, parent, name, moved.error);
+                return renameFailed(item, parent, name, files, moved.error);
             }
             break;
         }
@@ -400,6 +418,16 @@ MoveResult Mover::move(const QString& location, int parentFolder, const QString&
     const QString real = join(realFolder, name);
     if (mountPoints_.contains(real)) {
         return failed(item, QCoreApplication::translate("Trash", "Refusing to remove an entire volume."));
+    }
+    if (const std::optional<QString> mounted = mountPointBelow(mountPoints_, real)) {
+        // The rename would take it along, and emptying the Trash would then
+        // empty what is mounted.
+        return failed(
+            item,
+            QCoreApplication::translate(
+                "Trash",
+                "A volume or folder is mounted inside it, at \u201C%1\u201D, and would go to the Trash with it.")
+                .arg(*mounted));
     }
     const QString top = topOf(realFolder);
     MoveResult refusal;

@@ -39,8 +39,10 @@ struct MoveResult {
 // the longest of platform::mountPoints() at or above the folder that really
 // holds it: the home can when the home can lies on that volume too (created
 // when missing), else the volume's shared .Trash folder for the user or its
-// .Trash-<uid>, either created (mode 0700) when missing. The info file is
-// written first under a name no other item uses ("name", "name.2", ...), with
+// .Trash-<uid>, either created (mode 0700) when missing. A folder with a mount
+// point below it (on the mount table of the run) is refused: it would take
+// what is mounted there into the Trash. The info file is written first under
+// a name no other item uses ("name", "name.2", ...), with
 // the location as planned, absolute in the home can and relative to the
 // volume's top in a volume can. Never copies: an item that no trash can on its
 // own volume can take is a failure. The folder holding the item is reached

@@ -260,11 +260,21 @@ std::optional<MountEntry> mountHolding(const QList<MountEntry>& mounts, const QS
     return found;
 }
 
+std::optional<QString> mountPointBelow(const QStringList& points, const QString& folder)
+{
+    for (const QString& point : points) {
+        if (point != folder && isBelow(point, folder)) {
+            return point;
+        }
+    }
+    return std::nullopt;
+}
+
 QList<MountEntry> remoteMounts(const QList<MountEntry>& mounts)
 {
     QList<MountEntry> result;
     for (const MountEntry& mount : mounts) {
-        if (isNetworkFileSystem(mount.fileSystemType)) {
+        if (isNetworkFileSystem(mount.fileSystemType) || isAutomountPoint(mount.fileSystemType)) {
             result.append(mount);
         }
     }
@@ -303,31 +313,30 @@ bool isPseudoFileSystem(const QString& type)
 bool isNetworkFileSystem(const QString& type)
 {
     static const QStringList network = {
-        QStringLiteral("nfs"),
-        QStringLiteral("nfs4"),
-        QStringLiteral("cifs"),
-        QStringLiteral("smb3"),
-        QStringLiteral("smbfs"),
-        QStringLiteral("ncpfs"),
-        QStringLiteral("afs"),
-        QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"),
-        QStringLiteral("9p"),
-        QStringLiteral("lustre"),
-        QStringLiteral("gpfs"),
-        QStringLiteral("beegfs"),
-        QStringLiteral("davfs"),
-        QStringLiteral("coda"),
-        QStringLiteral("fuse.sshfs"),
-        QStringLiteral("fuse.rclone"),
-        QStringLiteral("fuse.s3fs"),
-        QStringLiteral("fuse.davfs"),
-        QStringLiteral("fuse.curlftpfs"),
-        QStringLiteral("fuse.glusterfs"),
-        QStringLiteral("fuse.gvfsd-fuse"),
-        QStringLiteral("fuse.cephfs"),
+        QStringLiteral("nfs"),       QStringLiteral("nfs4"),  QStringLiteral("cifs"),   QStringLiteral("smb3"),
+        QStringLiteral("smbfs"),     QStringLiteral("ncpfs"), QStringLiteral("afs"),    QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"), QStringLiteral("9p"),    QStringLiteral("lustre"), QStringLiteral("gpfs"),
+        QStringLiteral("beegfs"),    QStringLiteral("davfs"), QStringLiteral("coda"),
     };
+    // FUSE file systems are user programs, most of them clients of a server
+    // (sshfs, rclone, s3fs, gcsfuse, smbnetfs, GVfs...), and a program names
+    // its own type: only those known to keep their files on this machine
+    // count as local. fuseblk is a disk's own (NTFS, exFAT).
+    static const QStringList localFuse = {
+        QStringLiteral("fuseblk"),         QStringLiteral("fuse.bindfs"),         QStringLiteral("fuse.mergerfs"),
+        QStringLiteral("fuse.encfs"),      QStringLiteral("fuse.gocryptfs"),      QStringLiteral("fuse.cryfs"),
+        QStringLiteral("fuse.squashfuse"), QStringLiteral("fuse.fuse-overlayfs"), QStringLiteral("fuse.portal"),
+        QStringLiteral("fuse.lxcfs"),
+    };
+    if (type == QLatin1String("fuse") || type == QLatin1String("fuseblk") || type.startsWith(QLatin1String("fuse."))) {
+        return !localFuse.contains(type);
+    }
     return network.contains(type);
+}
+
+bool isAutomountPoint(const QString& type)
+{
+    return type == QLatin1String("autofs");
 }
 
 QString fileSystemTypeOf(dev_t device)

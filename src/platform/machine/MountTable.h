@@ -81,10 +81,17 @@ QList<MountEntry> readMountTable(const MountTableFiles& files);
 // point is. Decided by path alone.
 std::optional<MountEntry> mountHolding(const QList<MountEntry>& mounts, const QString& location);
 
-// The mounts of network file systems other than those the home lies on
-// (homeFolder(), its links resolved: the one holding it and any the way to it
-// passes through): a look at one waits for as long as its server stays away,
-// where the home's own are met by every program the user runs.
+// The first of the mount points that lies below the folder (not at it): a
+// mount inside it, which a removal of the folder must not take along. Decided
+// by path alone; `folder` is a real path, as the mount table's are.
+std::optional<QString> mountPointBelow(const QStringList& points, const QString& folder);
+
+// The mounts of network file systems and the automount points other than
+// those the home lies on (homeFolder(), its links resolved: the one holding
+// it and any the way to it passes through): a look at one waits for as long
+// as its server stays away (a look at an automount point mounts what it
+// stands for, often a share first), where the home's own are met by every
+// program the user runs.
 QList<MountEntry> remoteMounts(const QList<MountEntry>& mounts);
 
 // The mount points of mountTable(), in its order.
@@ -98,7 +105,15 @@ QString fileSystemTypeOf(dev_t device);
 bool isPseudoFileSystem(const QString& type);
 
 // Whether files of this type live on another machine, so that any access may
-// wait on the network for as long as the server stays away.
+// wait on the network for as long as the server stays away: the kernel's
+// network file systems, and every FUSE file system but the few known to keep
+// their files here (a FUSE program names its own type, so one not known is
+// taken for a network client).
 bool isNetworkFileSystem(const QString& type);
+
+// Whether a mount of this type is an automounter's trigger (an
+// x-systemd.automount point): the first look below it mounts the file system
+// it stands for, waiting for its server if it has one.
+bool isAutomountPoint(const QString& type);
 
 } // namespace harborlite::platform

@@ -4,10 +4,12 @@
 #include "platform/readings/ProcessStat.h"
 
 #include <QDir>
-#include <QFile>
 
+#include <array>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,25 +42,37 @@ QList<pid_t> otherProcesses()
     return pids;
 }
 
-// The process's executable file itself: still readable after it was renamed or deleted.
-std::optional<FileIdentity> executableOf(pid_t pid)
+// Where the process's executable is, as the kernel names it: the link is read,
+// never followed, since following it would look at the executable's file
+// system, which may be a network volume whose server went away. A file
+// removed or replaced since the start reads "<path> (deleted)".
+QString executableOf(pid_t pid)
 {
-    struct stat st { };
-    if (::stat(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), &st) != 0) {
-        return std::nullopt;
+    std::array<char, PATH_MAX> target{};
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
+    if (length <= 0 || std::size_t(length) >= target.size()) {
+        return {};
     }
-    return identityOf(st);
-}
-
-bool runsFrom(pid_t pid, const FileIdentity& file)
-{
-    return executableOf(pid) == file;
+    return pathText(std::string_view(target.data(), std::size_t(length)));
 }
 
 bool runsInside(pid_t pid, const QString& folder)
 {
-    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    const QString executable = executableOf(pid);
     return !executable.isEmpty() && isBelow(executable, folder);
+}
+
+// The location with its links resolved, as the kernel names an executable.
+QString realPathOf(const QString& location)
+{
+    char* real = ::realpath(pathBytes(location).constData(), nullptr);
+    if (real == nullptr) {
+        return location;
+    }
+    const QString resolved = pathText(std::string_view(real));
+    std::free(real);
+    return resolved;
 }
 
 QList<RunningInstance> processesOf(const QString& bundlePath, const std::optional<FileIdentity>& planned)
@@ -74,8 +88,9 @@ QList<RunningInstance> processesOf(const QString& bundlePath, const std::optiona
         // A link or another file put in its place runs nothing of the application.
         return result;
     }
+    const QString real = S_ISREG(st.st_mode) ? realPathOf(bundle) : QString();
     for (const pid_t pid : otherProcesses()) {
-        if (!(S_ISREG(st.st_mode) ? runsFrom(pid, now) : runsInside(pid, bundle))) {
+        if (!(S_ISREG(st.st_mode) ? executableOf(pid) == real : runsInside(pid, bundle))) {
             continue;
         }
         if (const quint64 start = startTimeOf(pid); start != 0) {

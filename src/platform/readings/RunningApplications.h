@@ -22,13 +22,16 @@ struct RunningInstance {
 
 // The running instances of an application and the requests to quit them. On
 // Linux an instance of a single-file application (an AppImage) is a process
-// whose executable is that very file (same device and inode, however it is
-// named); of a bundle folder, a process whose executable lies inside the
-// folder as named. The file or folder must still be what it was: not a link,
-// and, when `planned` gives the file's identity from the plan, that same file;
-// otherwise nothing is running of it. Terminate sends SIGTERM and
-// forceTerminate SIGKILL, each only after checking that the pid still names the
-// same process, never to pid 1 or to ourselves.
+// whose executable is that very file, at its real path (its links resolved);
+// of a bundle folder, a process whose executable lies inside the folder as
+// named. A process's executable is where the kernel says it is
+// (/proc/<pid>/exe read as a link, never followed into the executable's file
+// system, which may be a network volume whose server went away). The file or
+// folder must still be what it was: not a link, and, when `planned` gives the
+// file's identity from the plan, that same file; otherwise nothing is running
+// of it. Terminate sends SIGTERM and forceTerminate SIGKILL, each only after
+// checking that the pid still names the same process, never to pid 1 or to
+// ourselves.
 struct RunningApplications {
     std::function<QList<RunningInstance>(const QString& bundleID, const QString& bundlePath,
                                          const std::optional<FileIdentity>& planned)>

@@ -146,7 +146,8 @@ TEST(MountTable, TrashChoicesComeFromUtabAndFstabAndMissingFilesGiveNone)
     EXPECT_TRUE(platform::readMountTable({missing, utab, fstab}).isEmpty());
 }
 
-// Every network file system but those the home lies on: the one holding it
+// Every network file system (a FUSE one not known to be local among them)
+// and every automount point, but those the home lies on: the one holding it
 // and any the way to it passes through, its links resolved as the mount
 // table's paths are.
 TEST(MountTable, RemoteMountsAreNetworkFileSystemsOtherThanTheHomesOwn)
@@ -166,6 +167,11 @@ TEST(MountTable, RemoteMountsAreNetworkFileSystemsOtherThanTheHomesOwn)
         {"/mnt/nine", "9p", makedev(0, 66)},
         {"/run/user/1000/gvfs", "fuse.gvfsd-fuse", makedev(0, 67)},
         {"/mnt/cloud", "fuse.rclone", makedev(0, 68)},
+        {"/mnt/bucket", "fuse.gcsfuse", makedev(0, 69)},
+        {"/mnt/unnamed", "fuse", makedev(0, 70)},
+        {"/mnt/auto", "autofs", makedev(0, 71)},
+        {"/media/me/disk", "fuseblk", makedev(8, 17)},
+        {tree.path("net/home/me/Private"), "fuse.gocryptfs", makedev(0, 72)},
     };
     const auto points = [](const QList<platform::MountEntry>& entries) {
         QStringList result;
@@ -179,7 +185,10 @@ TEST(MountTable, RemoteMountsAreNetworkFileSystemsOtherThanTheHomesOwn)
                                 "/srv/share",
                                 "/mnt/nine",
                                 "/run/user/1000/gvfs",
-                                "/mnt/cloud"};
+                                "/mnt/cloud",
+                                "/mnt/bucket",
+                                "/mnt/unnamed",
+                                "/mnt/auto"};
     for (const QString& given : {home, tree.path("linked-home")}) {
         SCOPED_TRACE(given.toStdString());
         const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), given);
@@ -188,4 +197,39 @@ TEST(MountTable, RemoteMountsAreNetworkFileSystemsOtherThanTheHomesOwn)
     // A home on a local disk keeps every share away.
     const platform::Seam<QString>::Override localHome(platform::homeFolder(), tree.folder("local/me"));
     EXPECT_EQ(points(platform::remoteMounts(table)), QStringList({tree.path("net"), tree.path("net/home")}) + others);
+}
+
+// A FUSE file system names its own type, and most are clients of a server:
+// only the few known to keep their files on this machine count as local.
+// Automount points are no network file system, though a look at one may
+// mount one.
+TEST(MountTable, EveryFuseFileSystemNotKnownToBeLocalIsANetworkOne)
+{
+    struct Case {
+        const char* type;
+        bool network;
+    };
+    for (const Case& c :
+         {Case{"nfs4", true}, Case{"cifs", true}, Case{"fuse.sshfs", true}, Case{"fuse.gcsfuse", true},
+          Case{"fuse.rclone", true}, Case{"fuse.s3fs", true}, Case{"fuse.smbnetfs", true},
+          Case{"fuse.some-new-cloud", true}, Case{"fuse", true}, Case{"fuseblk", false}, Case{"fuse.bindfs", false},
+          Case{"fuse.gocryptfs", false}, Case{"fuse.portal", false}, Case{"fusectl", false}, Case{"ext4", false},
+          Case{"btrfs", false}, Case{"tmpfs", false}, Case{"autofs", false}}) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(platform::isNetworkFileSystem(c.type), c.network);
+        EXPECT_EQ(platform::isAutomountPoint(c.type), QLatin1String(c.type) == QLatin1String("autofs"));
+    }
+}
+
+// A mount inside a folder is found by path alone, its own mount point aside;
+// a sibling whose name merely starts the same is none.
+TEST(MountTable, AMountPointBelowAFolderIsFoundByPathAlone)
+{
+    const QStringList points = {"/", "/home/me/.cache/big", "/home/me/.cache/bigger/mnt", "/home/me/docs/bound"};
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/docs"), QString("/home/me/docs/bound"));
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me"), QString("/home/me/.cache/big"));
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/.cache/big"), std::nullopt);
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/.cache/bigger"), QString("/home/me/.cache/bigger/mnt"));
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/.cache/bi"), std::nullopt);
+    EXPECT_EQ(platform::mountPointBelow(points, "/home/me/docs/bound/inside"), std::nullopt);
 }

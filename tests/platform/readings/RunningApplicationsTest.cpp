@@ -1,16 +1,82 @@
 #include "platform/readings/RunningApplications.h"
+#include "support/DeadVolumes.h"
 #include "support/FixtureTree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace harborlite;
 using harborlite::test::FixtureTree;
+
+namespace {
+
+// A copy of cat started from `path`, passing its input on until it is
+// killed; posix_spawn returns once it runs the program.
+class Echo {
+public:
+    explicit Echo(const QString& path)
+    {
+        const QByteArray program = QFile::encodeName(path);
+        char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (::posix_spawn(&pid_, program.constData(), &actions, nullptr, arguments, environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+    }
+    ~Echo()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
+        }
+        ::close(input_);
+        ::close(output_);
+    }
+    Echo(const Echo&) = delete;
+    Echo& operator=(const Echo&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // A byte passed on: the program has started and runs its loop, so what
+    // it needs of its file from here on has been read already.
+    bool echoes() const
+    {
+        char byte = 'e';
+        return pid_ > 0 && ::write(input_, &byte, 1) == 1 && ::read(output_, &byte, 1) == 1 && byte == 'e';
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+} // namespace
 
 TEST(RunningApplications, FindsProcessesRunFromInsideTheBundleAndQuitsThem)
 {
@@ -128,4 +194,35 @@ TEST(RunningApplications, AnAppImageIsMatchedByItsFileNeverByWhatNowBearsItsName
     }
     bystander.kill();
     bystander.waitForFinished();
+}
+
+// A program running from a network volume whose server then went away (a
+// tool kept on a share, say): asking which processes run an application
+// reads where each process's executable is and never looks at it there, so
+// nothing waits on the gone server, and a copy of that program running from
+// the application asked about is still found, by its file as by its folder.
+TEST(RunningApplications, AProgramRunningFromAGoneServerHoldsNoLookAtIt)
+{
+    const auto body = [](const QString& root) {
+        const QString appImage = root + "/Applications/Tool.AppImage";
+        ASSERT_TRUE(QDir().mkpath(root + "/Applications"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/cat"), appImage));
+        const Echo fromShare(root + "/share/program");
+        const Echo fromApplication(appImage);
+        ASSERT_TRUE(fromShare.echoes());
+        ASSERT_TRUE(fromApplication.echoes());
+        ASSERT_TRUE(test::DeadVolumes::sendAway(root + "/share"));
+
+        const platform::RunningApplications apps = platform::runningApplications();
+        const QList<platform::RunningInstance> byFile =
+            apps.instances(appImage, appImage, platform::regularFileIdentity(appImage));
+        const QList<platform::RunningInstance> byFolder =
+            apps.instances(QStringLiteral("any.id"), root + "/Applications", std::nullopt);
+
+        ASSERT_EQ(byFile.size(), 1);
+        EXPECT_EQ(byFile.first().pid, fromApplication.pid());
+        ASSERT_EQ(byFolder.size(), 1);
+        EXPECT_EQ(byFolder.first().pid, fromApplication.pid());
+    };
+    test::belowDeadVolumes({"share"}, body, {QStringLiteral("fuse.sshfs"), QStringLiteral("/bin/cat")});
 }
