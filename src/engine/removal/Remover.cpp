@@ -230,15 +230,9 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Actin
             : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
     reach = platform::overwriteReachOf(opened.get());
-    bool wrote = false;
-    const platform::FileWriter watched{[&](int fd, const char* data, std::size_t size, off_t offset) {
-                                           const ssize_t n = acting.writer.writeAt(fd, data, size, offset);
-                                           wrote = wrote || n > 0;
-                                           return n;
-                                       },
-                                       acting.writer.sync};
     const Shredding::Overwrite overwritten = Shredding::overwrite(
-        opened.get(), watched, [&acting] { return acting.stop(); }, acting.stop.hand());
+        opened.get(), acting.writer, [&acting] { return acting.stop(); }, acting.stop.hand());
+    const bool wrote = overwritten.done > 0;
     if (wrote) {
         acting.done = true;
         acting.copiesMayRemain = acting.copiesMayRemain || !reach.reachesEveryCopy();
