@@ -456,10 +456,11 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
     if (shredded) {
         FileDescriptor opened;
         if (Failure failure = shred(parentFd, name, st, acting, opened, reach)) {
-            // Another file under the item's name is no longer the item.
+            // Stopped before a byte of it was written: not reached.
             if (failure->error == ECANCELED && failure->reason.isEmpty()) {
                 return Problem{Remover::notReachedText(), ECANCELED};
             }
+            // Another file under the item's name is no longer the item.
             return failure->error == ESTALE ? changed() : failure;
         }
         if (!bearsOpen(parentFd, name, opened.get())) {
