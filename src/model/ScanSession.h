@@ -59,7 +59,8 @@ public:
         // A new scanner for the category, with the category's thresholds.
         std::function<std::unique_ptr<CategoryScanner>(ScanCategory)> scanner;
         // Removes the planned locations in order in the mode, stopping
-        // before the next entry once `isCancelled` answers true; never throws.
+        // before the next entry or the next chunk of a file being shredded
+        // once `isCancelled` answers true; never throws.
         std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, bool userSelected,
                                     RemovalMode mode, const std::function<bool()>& isCancelled)>
             remove;
@@ -181,7 +182,7 @@ private:
     RunGeneration smartRuns_;
     std::unique_ptr<SmartScanRun> smartScan_;
     // Set by end() and when the session goes: scans publish nothing more and
-    // the cleanup stops before its next entry.
+    // the cleanup stops before its next entry or chunk.
     std::shared_ptr<CancellationFlag> ending_;
     // Last, so that it is released first.
     std::shared_ptr<BackgroundRunner> runner_;

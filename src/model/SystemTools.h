@@ -104,7 +104,8 @@ public:
         std::function<StorageBreakdown(const QString& volume)> storageBreakdown;
         std::function<LocalSnapshots(const QString& volume)> localSnapshots;
         // Removes the planned locations in order in the mode, stopping
-        // before the next entry once the test answers true; never throws.
+        // before the next entry or the next chunk of a file being shredded
+        // once the test answers true; never throws.
         std::function<CleanupReport(const QList<platform::PlannedLocation>& locations, bool userSelected,
                                     RemovalMode mode, const CancelTest& isCancelled)>
             remove;
@@ -115,7 +116,8 @@ public:
         // What uninstalling the application would remove.
         std::function<UninstallPlan(const InstalledApp& app)> uninstallPlan;
         // Uninstalls as the plan says, in the mode, its removal stopping
-        // before the next entry once the test answers true; never throws.
+        // before the next entry or the next chunk of a file being shredded
+        // once the test answers true; never throws.
         std::function<CleanupReport(const UninstallPlan& plan, RemovalMode mode, const CancelTest& isCancelled)>
             uninstall;
     };
@@ -222,7 +224,7 @@ private:
     bool isUninstalling_ = false;
 
     // Set by end() and when the tools go: application sizing stops
-    // measuring, removals stop before their next entry.
+    // measuring, removals stop before their next entry or chunk.
     std::shared_ptr<CancellationFlag> closing_;
     // Last, so that it is released first.
     std::shared_ptr<BackgroundRunner> runner_;

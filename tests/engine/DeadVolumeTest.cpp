@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace harborlite;
@@ -29,7 +30,18 @@ qint64 writeFile(const QString& root, const QString& relative, const QByteArray&
 // server, those no list names among them.
 class DeadVolume : public ::testing::TestWithParam<const char*> {
 protected:
-    test::DeadVolumeSettings settings() const { return {QString::fromUtf8(GetParam())}; }
+    // Runs `body` with a home, ~/mnt/server in it a share of this type whose
+    // server went away, mounted in the real mount table.
+    void inAHomeWithADeadShare(const std::function<void(const QString& home)>& body) const
+    {
+        test::belowDeadVolumes({"home/mnt/server"},
+                               [&body](const QString& root) {
+                                   const QString home = root + "/home";
+                                   const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), home);
+                                   body(home);
+                               },
+                               {QString::fromUtf8(GetParam())});
+    }
 };
 
 } // namespace
@@ -48,21 +60,16 @@ INSTANTIATE_TEST_SUITE_P(NetworkTypes, DeadVolume,
 // server).
 TEST_P(DeadVolume, TheTrashScanEndsWithoutLookingBelowIt)
 {
-    test::belowDeadVolumes(
-        {"home/mnt/server"},
-        [](const QString& root) {
-            const QString home = root + "/home";
-            const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), home);
-            writeFile(home, ".local/share/Trash/files/old.txt", QByteArray(4096, 't'));
-            writeFile(home, ".local/share/Trash/info/old.txt.trashinfo", "[Trash Info]\nPath=/old.txt\n");
+    inAHomeWithADeadShare([](const QString& home) {
+        writeFile(home, ".local/share/Trash/files/old.txt", QByteArray(4096, 't'));
+        writeFile(home, ".local/share/Trash/info/old.txt.trashinfo", "[Trash Info]\nPath=/old.txt\n");
 
-            const CategoryResult trash = TrashScanner().scan({}, {});
-            ASSERT_EQ(trash.groups.size(), 1);
-            EXPECT_EQ(trash.groups[0].title, "Trash");
-            ASSERT_EQ(trash.groups[0].items.size(), 1);
-            EXPECT_EQ(trash.groups[0].items[0].displayName, "old.txt");
-        },
-        settings());
+        const CategoryResult trash = TrashScanner().scan({}, {});
+        ASSERT_EQ(trash.groups.size(), 1);
+        EXPECT_EQ(trash.groups[0].title, "Trash");
+        ASSERT_EQ(trash.groups[0].items.size(), 1);
+        EXPECT_EQ(trash.groups[0].items[0].displayName, "old.txt");
+    });
 }
 
 // The same share: the size of the home, a listing of ~/mnt, the content
@@ -70,31 +77,26 @@ TEST_P(DeadVolume, TheTrashScanEndsWithoutLookingBelowIt)
 // and none of them looks below the share.
 TEST_P(DeadVolume, EveryWalkOfTheHomeEndsWithoutLookingBelowIt)
 {
-    test::belowDeadVolumes(
-        {"home/mnt/server"},
-        [](const QString& root) {
-            const QString home = root + "/home";
-            const platform::Seam<QString>::Override homeFolder(platform::homeFolder(), home);
-            const QByteArray copy(4096, 'c');
-            const qint64 first = writeFile(home, "Documents/copy-1.bin", copy);
-            const qint64 second = writeFile(home, "mnt/copy-2.bin", copy);
+    inAHomeWithADeadShare([](const QString& home) {
+        const QByteArray copy(4096, 'c');
+        const qint64 first = writeFile(home, "Documents/copy-1.bin", copy);
+        const qint64 second = writeFile(home, "mnt/copy-2.bin", copy);
 
-            EXPECT_EQ(FS::size(home), first + second);
-            EXPECT_EQ(FS::children(home + "/mnt", {.includingHidden = true}), QStringList{home + "/mnt/copy-2.bin"});
+        EXPECT_EQ(FS::size(home), first + second);
+        EXPECT_EQ(FS::children(home + "/mnt", {.includingHidden = true}), QStringList{home + "/mnt/copy-2.bin"});
 
-            QStringList met;
-            ContentWalk walk({});
-            walk.walk(home, [&](const ContentEntry& entry) {
-                met << entry.path.mid(home.size() + 1);
-                return true;
-            });
-            EXPECT_EQ(met, (QStringList{"Documents", "Documents/copy-1.bin", "mnt", "mnt/copy-2.bin"}));
+        QStringList met;
+        ContentWalk walk({});
+        walk.walk(home, [&](const ContentEntry& entry) {
+            met << entry.path.mid(home.size() + 1);
+            return true;
+        });
+        EXPECT_EQ(met, (QStringList{"Documents", "Documents/copy-1.bin", "mnt", "mnt/copy-2.bin"}));
 
-            // One set of copies, its oldest file kept out of the list.
-            const CategoryResult duplicates = DuplicatesScanner(1, QStringList{home}).scan({}, {});
-            EXPECT_EQ(duplicates.itemCount(), 1);
+        // One set of copies, its oldest file kept out of the list.
+        const CategoryResult duplicates = DuplicatesScanner(1, QStringList{home}).scan({}, {});
+        EXPECT_EQ(duplicates.itemCount(), 1);
 
-            EXPECT_EQ(RuvozEzazScanner(1, 4).buildTree(home).size, first + second);
-        },
-        settings());
+        EXPECT_EQ(RuvozEzazScanner(1, 4).buildTree(home).size, first + second);
+    });
 }

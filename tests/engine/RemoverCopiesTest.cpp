@@ -1,11 +1,11 @@
 #include "engine/removal/Remover.h"
 #include "platform/files/OverwriteReach.h"
 #include "platform/files/PlannedLocation.h"
-#include "support/ChildReport.h"
 #include "support/CleanupReasons.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
-#include "support/LoopImage.h"
+#include "support/LoopVolume.h"
+#include "support/OwnNamespaces.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace harborlite;
@@ -52,58 +51,65 @@ bool cloneOf(const QString& from, const QString& to)
         && ::ioctl(copy.handle(), FICLONE, source.handle()) == 0 && ::fsync(copy.handle()) == 0;
 }
 
+// How many times `marker` occurs in the file (a device's image, read whole).
+qsizetype occurrences(const QString& path, const QByteArray& marker)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || marker.isEmpty()) {
+        return 0;
+    }
+    qsizetype found = 0;
+    QByteArray carried;
+    while (!file.atEnd()) {
+        const QByteArray chunk = carried + file.read(qint64(4) << 20);
+        found += chunk.count(marker);
+        // An occurrence across the chunks' border is counted in the next one.
+        carried = chunk.right(marker.size() - 1);
+    }
+    return found;
+}
+
 // A file system of `type` in an image file of the tree, mounted at ~/disk
 // for a shred of two files: `marked.bin`, which nothing shares, and
-// `shared.bin`, whose blocks a reflinked copy shares when asked for.
+// `shared.bin`, whose blocks a reflinked copy shares when asked for. For a
+// test in a mount namespace of its own (inOwnNamespaces).
 struct ImageWorld {
     FixtureTree tree;
-    QString image = tree.path("disk.img");
     QString disk = tree.folder("home/disk");
     test::FixtureHome home{tree, {"/", disk}};
     QString marked = disk + "/marked.bin";
     QString shared = disk + "/shared.bin";
+    // The file system's image, all it wrote there once shred() returns.
+    QString image;
 
-    // Shreds both files in a child of this process, in its own mount
-    // namespace; nothing when this machine cannot, with why in `skipped`. A
-    // copy that could not be made, or a look before the act (as the
-    // Shredder's confirmation takes) that does not find the disk keeping
-    // copies as `keepsCopies` says, is a failure of the report.
-    std::optional<CleanupReport> shred(const QString& type, int megabytes, const QByteArray& options, bool reflink,
+    // Shreds both files on a volume mounted for the shred alone; nothing when
+    // this machine cannot, with why in `skipped`. A copy that could not be
+    // made, or a look before the act (as the Shredder's confirmation takes)
+    // that does not find the disk keeping copies as `keepsCopies` says, is a
+    // failure of the report.
+    std::optional<CleanupReport> shred(const QString& type, qint64 bytes, const QByteArray& options, bool reflink,
                                        bool keepsCopies, QString& skipped)
     {
-        skipped = test::LoopImage::make(image, type, megabytes);
-        if (!skipped.isEmpty()) {
+        const test::LoopVolume volume(tree, type, disk, bytes, options);
+        image = volume.image();
+        if (volume.unavailable()) {
+            skipped = *volume.unavailable();
             return std::nullopt;
         }
-        const std::optional<CleanupReport> report = test::reportFromChild([&]() -> std::optional<CleanupReport> {
-            const QString why = test::LoopImage::mount(image, type, disk, options);
-            if (!why.isEmpty()) {
-                return CleanupReport{.failures = {{QStringLiteral("mount"), why}}};
-            }
-            if (!writeMarked(marked, kMarked) || !writeMarked(shared, kShared)) {
-                return std::nullopt;
-            }
-            const bool copied = !reflink || cloneOf(shared, disk + "/shared copy.bin");
-            const bool looksKept = !platform::overwriteReachAt(marked).reachesEveryCopy();
-            CleanupReport made = Remover(Mode::shred).remove(platform::planLocations({marked, shared}), true);
-            if (!copied) {
-                made.failures.append({QStringLiteral("shared copy.bin"), QStringLiteral("no reflink")});
-            }
-            if (looksKept != keepsCopies) {
-                made.failures.append({QStringLiteral("the look before"), QStringLiteral("found otherwise")});
-            }
-            ::umount2(QFile::encodeName(disk).constData(), 0);
-            return made;
-        });
-        if (!report) {
-            skipped = QStringLiteral("the child ended without a report");
+        if (!writeMarked(marked, kMarked) || !writeMarked(shared, kShared)) {
+            skipped = QStringLiteral("the files to shred could not be written");
             return std::nullopt;
         }
-        if (report->failures.value(0).url == QLatin1String("mount")) {
-            skipped = report->failures.value(0).reason;
-            return std::nullopt;
+        const bool copied = !reflink || cloneOf(shared, disk + "/shared copy.bin");
+        const bool looksKept = !platform::overwriteReachAt(marked).reachesEveryCopy();
+        CleanupReport made = Remover(Mode::shred).remove(platform::planLocations({marked, shared}), true);
+        if (!copied) {
+            made.failures.append({QStringLiteral("shared copy.bin"), QStringLiteral("no reflink")});
         }
-        return report;
+        if (looksKept != keepsCopies) {
+            made.failures.append({QStringLiteral("the look before"), QStringLiteral("found otherwise")});
+        }
+        return made;
     }
 };
 
@@ -119,21 +125,23 @@ TEST(RemoverCopiesTest, AShredOnCopyOnWriteSaysEarlierCopiesMayRemain)
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting an image needs root";
     }
-    ImageWorld world;
-    QString skipped;
-    // No discard: a freed block keeps its bytes on the image, as on most disks.
-    const std::optional<CleanupReport> report =
-        world.shred(QStringLiteral("btrfs"), 128, "nodiscard", true, true, skipped);
-    if (!report) {
-        GTEST_SKIP() << "no btrfs here: " << skipped.toStdString();
-    }
+    test::inOwnNamespaces([] {
+        ImageWorld world;
+        QString skipped;
+        // No discard: a freed block keeps its bytes on the image, as on most disks.
+        const std::optional<CleanupReport> report =
+            world.shred(QStringLiteral("btrfs"), 128 * MiB, "nodiscard", true, true, skipped);
+        if (!report) {
+            GTEST_SKIP() << "no btrfs here: " << skipped.toStdString();
+        }
 
-    EXPECT_EQ(reasons(*report), QStringList{});
-    EXPECT_EQ(report->removed, 2);
-    EXPECT_EQ(report->copiesMayRemain, (QStringList{world.marked, world.shared}));
-    EXPECT_EQ(report->reclaimed, MiB);
-    // What was said is so: the shredded file's bytes are still on the device.
-    EXPECT_GT(test::LoopImage::occurrences(world.image, kMarked), 0);
+        EXPECT_EQ(reasons(*report), QStringList{});
+        EXPECT_EQ(report->removed, 2);
+        EXPECT_EQ(report->copiesMayRemain, (QStringList{world.marked, world.shared}));
+        EXPECT_EQ(report->reclaimed, MiB);
+        // What was said is so: the shredded file's bytes are still on the device.
+        EXPECT_GT(occurrences(world.image, kMarked), 0);
+    });
 }
 
 // ext4 overwrites a file in place: no earlier copy of it is left on the
@@ -143,17 +151,20 @@ TEST(RemoverCopiesTest, AShredInPlaceLeavesNoCopyAndSaysNone)
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting an image needs root";
     }
-    ImageWorld world;
-    QString skipped;
-    const std::optional<CleanupReport> report = world.shred(QStringLiteral("ext4"), 32, {}, false, false, skipped);
-    if (!report) {
-        GTEST_SKIP() << "no ext4 image here: " << skipped.toStdString();
-    }
+    test::inOwnNamespaces([] {
+        ImageWorld world;
+        QString skipped;
+        const std::optional<CleanupReport> report =
+            world.shred(QStringLiteral("ext4"), 32 * MiB, {}, false, false, skipped);
+        if (!report) {
+            GTEST_SKIP() << "no ext4 image here: " << skipped.toStdString();
+        }
 
-    EXPECT_EQ(reasons(*report), QStringList{});
-    EXPECT_EQ(report->removed, 2);
-    EXPECT_EQ(report->copiesMayRemain, QStringList{});
-    EXPECT_EQ(report->reclaimed, 2 * MiB);
-    EXPECT_EQ(test::LoopImage::occurrences(world.image, kMarked), 0);
-    EXPECT_EQ(test::LoopImage::occurrences(world.image, kShared), 0);
+        EXPECT_EQ(reasons(*report), QStringList{});
+        EXPECT_EQ(report->removed, 2);
+        EXPECT_EQ(report->copiesMayRemain, QStringList{});
+        EXPECT_EQ(report->reclaimed, 2 * MiB);
+        EXPECT_EQ(occurrences(world.image, kMarked), 0);
+        EXPECT_EQ(occurrences(world.image, kShared), 0);
+    });
 }

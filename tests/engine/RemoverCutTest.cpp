@@ -276,8 +276,8 @@ TEST(RemoverCutTest, ARunKilledMidwayLeavesTheRestUnderItsOwnName)
 
 // A stop request is heard between the entries of a folder too: the folder in
 // hand keeps what it reclaimed (counted, though the folder is not removed), a
-// file being shredded is finished first, and the rest stays in place under
-// its own name, the location failing as stopped.
+// small file being shredded (one chunk) is finished first, and the rest stays
+// in place under its own name, the location failing as stopped.
 TEST(RemoverCutTest, AStopBetweenEntriesKeepsWhatWentAndLeavesTheRest)
 {
     for (const Mode mode : {Mode::permanent, Mode::shred}) {

@@ -5,6 +5,7 @@
 #include "support/CleanupReasons.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
+#include "support/ImmutableFlag.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -13,11 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 #include <iostream>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,24 +61,6 @@ QMap<QString, QString> stateOf(const QString& location)
                          .arg(QString::fromLatin1(test::contents(path).toBase64())));
     }
     return state;
-}
-
-// Sets or clears the immutable flag of a folder; false where its file
-// system has none.
-bool setImmutable(const QString& folder, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (set) {
-        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return set;
 }
 
 // A home whose folders an ordinary user owns, in a tree root made, with its
@@ -137,49 +117,34 @@ TEST(RemoverRightsTest, WhatItsFolderWillNotLetGoIsRefusedUntouched)
         // Undoes what the tree's removal could not.
         std::function<void(const QString& folder)> undo = {};
     };
+    // The user's folder made read-only, made immutable (false where the
+    // tests' file system has no such flag), or made root's and sticky with
+    // its `entry` root's too, for each kind of item in it.
+    const auto readOnly = [](RightsWorld& w, QString& folder) {
+        folder = w.folderOfTheirOwn("home/locked");
+        own(folder, nobody, 0555);
+        return true;
+    };
+    const auto sealed = [](RightsWorld& w, QString& folder) {
+        folder = w.folderOfTheirOwn("home/sealed");
+        return test::setImmutable(folder, true);
+    };
+    const auto unsealed = [](const QString& folder) { test::setImmutable(folder, false); };
+    const auto anothersInASticky = [](const QString& entry, mode_t mode) {
+        return [entry, mode](RightsWorld& w, QString& folder) {
+            folder = w.folderOfTheirOwn("home/shared");
+            own(folder + "/" + entry, 0, mode);
+            own(folder, 0, 01777);
+            return true;
+        };
+    };
     const QList<Row> rows = {
-        {"a file in a read-only folder", "data.bin",
-         [](RightsWorld& w, QString& folder) {
-             folder = w.folderOfTheirOwn("home/locked");
-             own(folder, nobody, 0555);
-             return true;
-         },
-         EACCES},
-        {"a folder in a read-only folder", "box",
-         [](RightsWorld& w, QString& folder) {
-             folder = w.folderOfTheirOwn("home/locked");
-             own(folder, nobody, 0555);
-             return true;
-         },
-         EACCES},
-        {"a file in an immutable folder", "data.bin",
-         [](RightsWorld& w, QString& folder) {
-             folder = w.folderOfTheirOwn("home/sealed");
-             return setImmutable(folder, true);
-         },
-         EPERM, [](const QString& folder) { setImmutable(folder, false); }},
-        {"a folder in an immutable folder", "box",
-         [](RightsWorld& w, QString& folder) {
-             folder = w.folderOfTheirOwn("home/sealed");
-             return setImmutable(folder, true);
-         },
-         EPERM, [](const QString& folder) { setImmutable(folder, false); }},
-        {"another's file in a sticky folder", "data.bin",
-         [](RightsWorld& w, QString& folder) {
-             folder = w.folderOfTheirOwn("home/shared");
-             own(folder + "/data.bin", 0, 0666);
-             own(folder, 0, 01777);
-             return true;
-         },
-         EPERM},
-        {"another's folder in a sticky folder", "box",
-         [](RightsWorld& w, QString& folder) {
-             folder = w.folderOfTheirOwn("home/shared");
-             own(folder + "/box", 0, 0777);
-             own(folder, 0, 01777);
-             return true;
-         },
-         EPERM},
+        {"a file in a read-only folder", "data.bin", readOnly, EACCES},
+        {"a folder in a read-only folder", "box", readOnly, EACCES},
+        {"a file in an immutable folder", "data.bin", sealed, EPERM, unsealed},
+        {"a folder in an immutable folder", "box", sealed, EPERM, unsealed},
+        {"another's file in a sticky folder", "data.bin", anothersInASticky("data.bin", 0666), EPERM},
+        {"another's folder in a sticky folder", "box", anothersInASticky("box", 0777), EPERM},
     };
     for (const Row& row : rows) {
         for (const Mode mode : Remover::allModes) {
@@ -240,6 +205,10 @@ TEST(RemoverRightsTest, AnActThatFailsMidwaySaysWhatItDid)
         QStringList gone;
         QStringList whole;
     };
+    const QString emptiedNotRemoved = QString::fromUtf8(
+        "\u201Cbox\u201D: its contents were removed, the folder itself could not be: Permission denied");
+    const QString partlyRemoved = QString::fromUtf8(
+        "\u201Cbox\u201D was only partly removed: Could not remove \u201Cb.bin\u201D: Permission denied");
     const QList<Row> rows = {
         {"a file to remove for good",
          Mode::permanent,
@@ -261,26 +230,16 @@ TEST(RemoverRightsTest, AnActThatFailsMidwaySaysWhatItDid)
          Mode::permanent,
          "box",
          ".",
-         QString::fromUtf8("\u201Cbox\u201D: its contents were removed, the folder itself could not be: Permission "
-                           "denied"),
+         emptiedNotRemoved,
          true,
          {"box/a.bin", "box/sub"},
          {}},
-        {"a folder to shred",
-         Mode::shred,
-         "box",
-         ".",
-         QString::fromUtf8("\u201Cbox\u201D: its contents were removed, the folder itself could not be: Permission "
-                           "denied"),
-         true,
-         {"box/a.bin", "box/sub"},
-         {}},
+        {"a folder to shred", Mode::shred, "box", ".", emptiedNotRemoved, true, {"box/a.bin", "box/sub"}, {}},
         {"a folder whose subfolder turns read-only",
          Mode::permanent,
          "box",
          "box/sub",
-         QString::fromUtf8("\u201Cbox\u201D was only partly removed: Could not remove \u201Cb.bin\u201D: Permission "
-                           "denied"),
+         partlyRemoved,
          true,
          {"box/a.bin"},
          {"box/sub"}},
@@ -288,8 +247,7 @@ TEST(RemoverRightsTest, AnActThatFailsMidwaySaysWhatItDid)
          Mode::shred,
          "box",
          "box/sub",
-         QString::fromUtf8("\u201Cbox\u201D was only partly removed: Could not remove \u201Cb.bin\u201D: Permission "
-                           "denied"),
+         partlyRemoved,
          true,
          {"box/a.bin"},
          {"box/sub"}},

@@ -61,6 +61,7 @@ struct WriteLog {
     // Size and inode of the file, and whether any original byte survived, at each flush.
     QList<std::tuple<qint64, ino_t, bool>> atSync;
     int failWriteNumber = -1; // this write (0-based) fails with ENOSPC
+    int shortWriteNumber = -1; // this write writes half of what it is given
     bool failSync = false;
 
     platform::FileWriter writer()
@@ -70,8 +71,9 @@ struct WriteLog {
                         errno = ENOSPC;
                         return -1;
                     }
+                    const bool isShort = writes.size() == shortWriteNumber;
                     writes.append({offset, qint64(size)});
-                    return ::pwrite(fd, data, size, offset);
+                    return ::pwrite(fd, data, isShort ? size / 2 : size, offset);
                 },
                 [this](int fd) {
                     ++syncs;
@@ -238,31 +240,39 @@ TEST_F(RemoverTest, ShreddingNeverWritesBeyondTheSelection)
     EXPECT_TRUE(FS::exists(hardLink));
 }
 
+// A failure marks the file as partly done as soon as a byte of it was
+// overwritten, a byte of a chunk that failed partway included.
 TEST_F(RemoverTest, AFailedOverwriteIsAFailureAndTheFileStays)
 {
     const QString first = tree.file("home/a.bin", 3 * MiB);
     const QString second = tree.file("home/b.bin", 3000);
+    const QString noSpace = QString::fromUtf8("Could not overwrite \u201Ca.bin\u201D: No space left on device");
     struct Case {
         const char* name;
         int failWrite;
+        int shortWrite;
         bool failSync;
         QString file;
         QString reason;
+        bool partly;
     };
     const std::vector<Case> cases = {
-        {"write fails", 1, false, first,
-         QString::fromUtf8("Could not overwrite \u201Ca.bin\u201D: No space left on device")},
-        {"flush fails", -1, true, second,
-         QString::fromUtf8("Could not overwrite \u201Cb.bin\u201D: Input/output error")},
+        {"write fails", 1, -1, false, first, noSpace, true},
+        {"the first write fails", 0, -1, false, first, noSpace, false},
+        {"a write fails partway through the first chunk", 1, 0, false, first, noSpace, true},
+        {"flush fails", -1, -1, true, second,
+         QString::fromUtf8("Could not overwrite \u201Cb.bin\u201D: Input/output error"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteLog log;
         log.failWriteNumber = c.failWrite;
+        log.shortWriteNumber = c.shortWrite;
         log.failSync = c.failSync;
         const CleanupReport report = Remover(Mode::shred, log.writer()).remove(planLocations({c.file}), false);
 
         EXPECT_EQ(reasons(report), QStringList{c.file + " -> " + c.reason});
+        EXPECT_EQ(report.failures.value(0).partly, c.partly);
         EXPECT_EQ(report.removed, 0);
         EXPECT_EQ(report.reclaimed, 0);
         EXPECT_TRUE(FS::exists(c.file));

@@ -215,9 +215,10 @@ TEST_F(AppModelCleanupIntegrationTest, CleaningActsOnWhatTheScanListedThroughIts
 }
 
 // A cleanup or a shred under way when the application ends stops before its
-// next entry: the file in hand is shredded whole, every other one is left
-// as it was under its own name, and the report of what was done is handed in
-// as usual (a cleanup's is the model's last report, with its banner).
+// next entry: the file in hand, of one chunk, is shredded whole, every other
+// one is left as it was under its own name, and the report of what was done
+// is handed in as usual (a cleanup's is the model's last report, with its
+// banner).
 TEST_F(AppModelCleanupIntegrationTest, TheEndStopsARemovalBetweenEntriesAndKeepsItsReport)
 {
     struct Row {

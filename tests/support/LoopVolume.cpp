@@ -92,21 +92,26 @@ FileDescriptor attach(int image, std::string& device)
 
 } // namespace
 
-LoopVolume::LoopVolume(FixtureTree& tree, const QString& type, const QString& mountPoint, qint64 bytes)
+LoopVolume::LoopVolume(FixtureTree& tree, const QString& type, const QString& mountPoint, qint64 bytes,
+                       const QByteArray& options)
     : mountPoint_(QFile::encodeName(mountPoint))
+    , image_(tree.path(type + ".img"))
 {
-    const QString mkfs = QStandardPaths::findExecutable(
-        "mkfs." + type, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
+    // On the path, else in the system's folders, which an ordinary user's path may leave out.
+    QString mkfs = QStandardPaths::findExecutable("mkfs." + type);
+    if (mkfs.isEmpty()) {
+        mkfs = QStandardPaths::findExecutable("mkfs." + type, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    }
     if (mkfs.isEmpty()) {
         unavailable_ = "mkfs." + type + " is not installed";
         return;
     }
-    const QString image = tree.sparseFile(type + ".img", bytes);
-    if (run(mkfs, {QStringLiteral("-q"), image}) != 0) {
+    tree.sparseFile(type + ".img", bytes);
+    if (run(mkfs, {QStringLiteral("-q"), image_}) != 0) {
         unavailable_ = mkfs + " could not make a file system on an image";
         return;
     }
-    const FileDescriptor imageFd(::open(QFile::encodeName(image).constData(), O_RDWR | O_CLOEXEC));
+    const FileDescriptor imageFd(::open(QFile::encodeName(image_).constData(), O_RDWR | O_CLOEXEC));
     std::string device;
     const FileDescriptor loop = imageFd.isOpen() ? attach(imageFd.get(), device) : FileDescriptor();
     if (!loop.isOpen()) {
@@ -114,7 +119,9 @@ LoopVolume::LoopVolume(FixtureTree& tree, const QString& type, const QString& mo
         return;
     }
     // The loop device stays while the file system is mounted, and goes with it.
-    mounted_ = ::mount(device.c_str(), mountPoint_.constData(), type.toUtf8().constData(), 0, nullptr) == 0;
+    mounted_ = ::mount(device.c_str(), mountPoint_.constData(), type.toUtf8().constData(), 0,
+                       options.isEmpty() ? nullptr : options.constData())
+        == 0;
     if (!mounted_) {
         unavailable_ = "the kernel cannot mount " + type + " here: " + errorText(errno);
     }
@@ -122,7 +129,9 @@ LoopVolume::LoopVolume(FixtureTree& tree, const QString& type, const QString& mo
 
 LoopVolume::~LoopVolume()
 {
-    if (mounted_) {
+    // A plain unmount writes the file system out to its image before it
+    // returns; one still busy is let go as soon as nothing holds it.
+    if (mounted_ && ::umount2(mountPoint_.constData(), 0) != 0) {
         ::umount2(mountPoint_.constData(), MNT_DETACH);
     }
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -99,18 +98,7 @@ void asOrdinaryUser(const std::function<void()>& body)
         ::posix_spawn(&child, rerun.program(), &actions, nullptr, rerun.arguments(), rerun.environment());
     posix_spawn_file_actions_destroy(&actions);
     ::close(channel[1]);
-    std::string output;
-    if (spawned == 0) {
-        std::array<char, 4096> buffer{};
-        ssize_t n = 0;
-        while ((n = ::read(channel[0], buffer.data(), buffer.size())) != 0) {
-            if (n > 0) {
-                output.append(buffer.data(), std::size_t(n));
-            } else if (errno != EINTR) {
-                break;
-            }
-        }
-    }
+    const std::string output = spawned == 0 ? readUntilClosed(channel[0]) : std::string();
     ::close(channel[0]);
     ASSERT_EQ(spawned, 0) << "cannot start " << rerun.program();
     int status = 0;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,18 +91,7 @@ void inOwnNamespaces(const std::function<void()>& body)
         ::_exit(127);
     }
     ::close(output[1]);
-    std::string said;
-    if (child > 0) {
-        std::array<char, 4096> buffer{};
-        ssize_t n = 0;
-        while ((n = ::read(output[0], buffer.data(), buffer.size())) != 0) {
-            if (n > 0) {
-                said.append(buffer.data(), std::size_t(n));
-            } else if (errno != EINTR) {
-                break;
-            }
-        }
-    }
+    const std::string said = child > 0 ? readUntilClosed(output[0]) : std::string();
     ::close(output[0]);
     ASSERT_GT(child, 0) << "no child process";
     int status = 0;

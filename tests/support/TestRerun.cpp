@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,21 @@ void TestRerun::judge(int status, const std::string& output, const std::string& 
     // A filter that matched nothing would end the child with 0 as well.
     EXPECT_NE(output.find("[       OK ] " + name_), std::string::npos) << "the child did not run " << name_ << ":\n"
                                                                        << output;
+}
+
+std::string readUntilClosed(int fd)
+{
+    std::string read;
+    std::array<char, 4096> buffer{};
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) != 0) {
+        if (n > 0) {
+            read.append(buffer.data(), std::size_t(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    return read;
 }
 
 } // namespace harborlite::test

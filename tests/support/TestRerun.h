@@ -37,4 +37,8 @@ private:
     std::vector<char*> environment_;
 };
 
+// What the rerun child writes to the pipe whose reading end is `fd`, read
+// until every writing end is closed (the child has ended, or a read fails).
+std::string readUntilClosed(int fd);
+
 } // namespace harborlite::test

@@ -230,15 +230,9 @@ Failure shred(int folderFd, const QByteArray& name, const struct stat& st, Actin
             : couldNotOverwrite(name, platform::errorDescription(error), error);
     }
     reach = platform::overwriteReachOf(opened.get());
-    bool wrote = false;
-    const platform::FileWriter watched{[&](int fd, const char* data, std::size_t size, off_t offset) {
-                                           const ssize_t n = acting.writer.writeAt(fd, data, size, offset);
-                                           wrote = wrote || n > 0;
-                                           return n;
-                                       },
-                                       acting.writer.sync};
     const Shredding::Overwrite overwritten = Shredding::overwrite(
-        opened.get(), watched, [&acting] { return acting.stop(); }, acting.stop.hand());
+        opened.get(), acting.writer, [&acting] { return acting.stop(); }, acting.stop.hand());
+    const bool wrote = overwritten.done > 0;
     if (wrote) {
         acting.done = true;
         acting.copiesMayRemain = acting.copiesMayRemain || !reach.reachesEveryCopy();
@@ -462,10 +456,11 @@ Failure removeItem(int parentFd, const QByteArray& name, int itemFd, const struc
     if (shredded) {
         FileDescriptor opened;
         if (Failure failure = shred(parentFd, name, st, acting, opened, reach)) {
-            // Another file under the item's name is no longer the item.
+            // Stopped before a byte of it was written: not reached.
             if (failure->error == ECANCELED && failure->reason.isEmpty()) {
                 return Problem{Remover::notReachedText(), ECANCELED};
             }
+            // Another file under the item's name is no longer the item.
             return failure->error == ESTALE ? changed() : failure;
         }
         if (!bearsOpen(parentFd, name, opened.get())) {
@@ -656,8 +651,9 @@ public:
         if (!matchesPlan(planned, item.st, mode_)) {
             return {changed()};
         }
+        const bool byName = actsByName(planned);
         // What its folder will not let go is refused before anything is done to it.
-        if (actsByName(planned)) {
+        if (byName) {
             if (const int error = RemovalRights::ofEntry(folderRights(), item.st)) {
                 return {couldNotRemove(name, error)};
             }
@@ -667,13 +663,19 @@ public:
             // What ran there may have changed the world: an act by name starts
             // only when the name still bears what was checked. (A move to the
             // Trash checks what it moved, in the can.)
-            if (actsByName(planned) && !stillBears(name, item)) {
+            if (byName && !stillBears(name, item)) {
                 return {changed()};
             }
         }
         Acting acting{mode_ == RemovalMode::shred, writer_, stop_};
         qint64 size = 0;
-        Failure failed = act(planned, name, item, acting, size);
+        Failure failed;
+        if (byName) {
+            failed = removeItem(folder_.get(), name, item.folder.get(), item.st, acting);
+            size = acting.reclaimed.bytes();
+        } else {
+            failed = moveToTrash(planned, item, size);
+        }
         if (!failed) {
             removeInfoFile(way_, trash_, planned);
         }
@@ -746,6 +748,9 @@ private:
         return *folderRights_;
     }
 
+    // Whether the item is removed where it lies, by its name: for good,
+    // shredded, or, when it is in a Trash already (moving it there again
+    // would free nothing), deleted for good in Trash mode too.
     bool actsByName(const PlannedLocation& planned) const
     {
         return mode_ != RemovalMode::trash || trash_.isInsideTrash(planned.shown);
@@ -757,20 +762,10 @@ private:
                                     : bears(folder_.get(), name, item.st);
     }
 
-    // Removes, moves to the Trash or shreds the checked item, and counts what
-    // went in `size`.
-    Failure act(const PlannedLocation& planned, const QByteArray& name, const FoundItem& item, Acting& acting,
-                qint64& size)
+    // Moves the checked item to the Trash, and counts what went in `size`.
+    Failure moveToTrash(const PlannedLocation& planned, const FoundItem& item, qint64& size)
     {
         const struct stat& st = item.st;
-        // Removed where it lies: for good, shredded, or, when it is in a
-        // Trash already (moving it there again would free nothing), deleted
-        // for good in Trash mode too.
-        if (actsByName(planned)) {
-            Failure failure = removeItem(folder_.get(), name, item.folder.get(), st, acting);
-            size = acting.reclaimed.bytes();
-            return failure;
-        }
         const platform::Trash::MoveResult moved =
             trash_.move(planned.shown, folder_.get(), planned.parent, platform::identityOf(st));
         if (moved.failure) {

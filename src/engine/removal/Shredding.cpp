@@ -156,8 +156,9 @@ Overwrite overwrite(int fd, const platform::FileWriter& writer, const std::funct
                 return result;
             }
             int error = 0;
-            for (std::size_t done = 0; done < size;) {
-                const ssize_t n = writer.writeAt(fd, chunk.data() + done, size - done, offset + off_t(done));
+            std::size_t written = 0;
+            while (written < size) {
+                const ssize_t n = writer.writeAt(fd, chunk.data() + written, size - written, offset + off_t(written));
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
@@ -165,7 +166,7 @@ Overwrite overwrite(int fd, const platform::FileWriter& writer, const std::funct
                     error = n < 0 ? errno : EIO;
                     break;
                 }
-                done += std::size_t(n);
+                written += std::size_t(n);
             }
             // The file keeps its length and its date whatever the chunk did,
             // so a shred stopped or cut here leaves a file that the scanners
@@ -178,12 +179,12 @@ Overwrite overwrite(int fd, const platform::FileWriter& writer, const std::funct
             }
             ::futimens(fd, kept.data());
             hold.chunkDone();
+            result.done += qint64(written);
             if (error != 0) {
                 result.error = error;
                 return result;
             }
             offset += off_t(size);
-            result.done += qint64(size);
         }
     }
     if (result.done > 0 && writer.sync(fd) != 0) {

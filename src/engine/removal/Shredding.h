@@ -30,7 +30,9 @@ struct Overwrite {
     int error = 0;
     // A stop came before a chunk: nothing more was written.
     bool stopped = false;
-    // Bytes of fresh random bytes written, in whole chunks, of `total` to write.
+    // Bytes of fresh random bytes written, of `total` to write: whole chunks,
+    // and what a chunk that failed wrote before it did. A stop comes only
+    // between chunks.
     qint64 done = 0;
     qint64 total = 0;
 };

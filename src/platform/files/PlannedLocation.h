@@ -35,8 +35,9 @@ struct PlannedLocation {
         // mode.
         contents,
         // For where it lies (a cache, a log, a trace): in Trash or permanent
-        // mode any regular file or link now under its name (its program may
-        // have saved it again since); a file to shred is still the one planned.
+        // mode any regular file now under a file's name (its program may have
+        // saved it again since), in every mode any link under a link's; a
+        // file to shred is still the one planned.
         place,
     };
 

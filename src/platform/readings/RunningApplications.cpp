@@ -1,6 +1,7 @@
 #include "platform/readings/RunningApplications.h"
 
 #include "platform/PathText.h"
+#include "platform/files/PlannedLocation.h"
 #include "platform/readings/ProcessStat.h"
 
 #include <QDir>
@@ -63,18 +64,6 @@ bool runsInside(pid_t pid, const QString& folder)
     return !executable.isEmpty() && isBelow(executable, folder);
 }
 
-// The location with its links resolved, as the kernel names an executable.
-QString realPathOf(const QString& location)
-{
-    char* real = ::realpath(pathBytes(location).constData(), nullptr);
-    if (real == nullptr) {
-        return location;
-    }
-    const QString resolved = pathText(std::string_view(real));
-    std::free(real);
-    return resolved;
-}
-
 QList<RunningInstance> processesOf(const QString& bundlePath, const std::optional<FileIdentity>& planned)
 {
     QList<RunningInstance> result;
@@ -88,7 +77,8 @@ QList<RunningInstance> processesOf(const QString& bundlePath, const std::optiona
         // A link or another file put in its place runs nothing of the application.
         return result;
     }
-    const QString real = S_ISREG(st.st_mode) ? realPathOf(bundle) : QString();
+    // The file's real path, as the kernel names an executable.
+    const QString real = S_ISREG(st.st_mode) ? realPath(bundle).value_or(bundle) : QString();
     for (const pid_t pid : otherProcesses()) {
         if (!(S_ISREG(st.st_mode) ? executableOf(pid) == real : runsInside(pid, bundle))) {
             continue;

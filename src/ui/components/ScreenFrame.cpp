@@ -64,6 +64,54 @@ QRect shownPart(const QWidget& widget, QRect area, const QWidget& page)
     return area;
 }
 
+// What of the control the keyboard brought the focus to is revealed: its
+// input method's cursor rectangle where it has one of its own (a list's
+// current row), else the whole control.
+QRect focusArea(const QWidget& focused)
+{
+    const QRect cursor = focused.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect plain = focused.QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return cursor.isValid() && cursor != plain ? cursor : focused.rect();
+}
+
+// Hears every focus the keyboard brings, in the application's event stream
+// (focus events go to the control alone), and has the scrolling frame whose
+// page holds the control reveal it. One for the application, a child of it,
+// made with the first scrolling frame.
+class KeyboardFocusFollower : public QObject {
+public:
+    static void followInApplication()
+    {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application->findChild<QObject*>(objectNameText(), Qt::FindDirectChildrenOnly) == nullptr) {
+            application->installEventFilter(new KeyboardFocusFollower(application));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            const auto* focused = static_cast<QWidget*>(watched);
+            if (byKeyboard(*focused, static_cast<QFocusEvent*>(event)->reason())) {
+                if (ScreenFrame* frame = ScreenFrame::holding(focused)) {
+                    frame->reveal(focused, focusArea(*focused));
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit KeyboardFocusFollower(QObject* application)
+        : QObject(application)
+    {
+        setObjectName(objectNameText());
+    }
+
+    static QString objectNameText() { return QStringLiteral("keyboardFocusFollower"); }
+};
+
 } // namespace
 
 ScreenFrame::ScreenFrame(Metrics metrics, Scrolling scrolling, QWidget* parent)
@@ -97,9 +145,7 @@ ScreenFrame::ScreenFrame(Metrics metrics, Scrolling scrolling, QWidget* parent)
         // The window's canvas shows through; setWidget() turns the fill on.
         centred->setAutoFillBackground(false);
         outer->addWidget(scrollArea_, 1);
-        // Focus events go to the control itself: the application's stream is
-        // where the page hears of them all.
-        QCoreApplication::instance()->installEventFilter(this);
+        KeyboardFocusFollower::followInApplication();
     } else {
         outer->addWidget(centred, 1);
     }
@@ -171,13 +217,6 @@ ScreenFrame* ScreenFrame::holding(const QWidget* widget)
     return nullptr;
 }
 
-void ScreenFrame::revealFocus(QWidget* focused)
-{
-    const QRect cursor = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const QRect plain = focused->QWidget::inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    reveal(focused, cursor.isValid() && cursor != plain ? cursor : focused->rect());
-}
-
 void ScreenFrame::setBottomBar(QWidget* bar)
 {
     if (bar == bar_) {
@@ -224,12 +263,7 @@ void ScreenFrame::resizeEvent(QResizeEvent* event)
 
 bool ScreenFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-        auto* focused = static_cast<QWidget*>(watched);
-        if (byKeyboard(*focused, static_cast<QFocusEvent*>(event)->reason())) {
-            revealFocus(focused);
-        }
-    } else if (watched == bar_ && event->type() == QEvent::LayoutRequest) {
+    if (watched == bar_ && event->type() == QEvent::LayoutRequest) {
         placeBar();
     }
     return QWidget::eventFilter(watched, event);

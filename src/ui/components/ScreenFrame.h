@@ -84,10 +84,6 @@ protected:
 
 private:
     void placeBar();
-    // Reveals the control the keyboard brought the focus to: its input
-    // method's cursor rectangle where it has one of its own (a list's current
-    // row), else the whole control.
-    void revealFocus(QWidget* focused);
 
     Metrics metrics_;
     QScrollArea* scrollArea_ = nullptr;
