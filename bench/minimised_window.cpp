@@ -18,7 +18,7 @@
 // beside it; each copy's ratio to htop of the medians; the load average as
 // the rounds start and end. After the rounds, whether each window is still
 // minimised (Iconic and unmapped). A copy that samples or shows itself again
-// is a fault. scripts/bootstrap installs htop, strace and openbox.
+// is a fault. scripts/bootstrap test installs htop, strace and openbox.
 //
 //   minimised_window [rounds=3] [seconds per round=20] [program...]
 //
@@ -371,7 +371,7 @@ std::optional<QString> startDisplay(Copy& copy)
         const QDeadlineTimer deadline(kWaitSeconds * 1000);
         while (!cardinal(copy.connection.get(), copy.root, check, XCB_ATOM_WINDOW)) {
             if (deadline.hasExpired() || copy.manager.waitForFinished(100)) {
-                return QStringLiteral("openbox did not start (scripts/bootstrap installs it)");
+                return QStringLiteral("openbox did not start (scripts/bootstrap test installs it)");
             }
         }
     }
@@ -390,7 +390,7 @@ std::optional<QString> startProgram(Copy& copy)
                        QStringLiteral("-e"), QStringLiteral("trace=statfs"), QStringLiteral("-e"),
                        QStringLiteral("signal=none"), QStringLiteral("-o"), copy.traceFile(), copy.program});
     if (!copy.tracer.waitForStarted()) {
-        return QStringLiteral("did not start under strace (scripts/bootstrap installs it)");
+        return QStringLiteral("did not start under strace (scripts/bootstrap test installs it)");
     }
     return std::nullopt;
 }
@@ -497,7 +497,7 @@ bool measure(const QStringList& programs, bool managed, int rounds, int seconds,
     QProcess terminal;
     const std::optional<qint64> htop = startHtop(terminal);
     if (!htop) {
-        out << "htop did not start (scripts/bootstrap installs it)\n";
+        out << "htop did not start (scripts/bootstrap test installs it)\n";
         end();
         return false;
     }
