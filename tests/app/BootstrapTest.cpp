@@ -14,16 +14,13 @@ constexpr int kFinishMilliseconds = 60'000;
 
 const QString kBootstrap = QStringLiteral(HARBORLITE_SOURCE_DIR "/scripts/bootstrap");
 
-// What ./run builds and starts Harborlite with.
-const QStringList kBuildAndRun = {QStringLiteral("g++"),
-                                  QStringLiteral("cmake"),
-                                  QStringLiteral("ninja-build"),
-                                  QStringLiteral("qt6-base-dev"),
-                                  QStringLiteral("qt6-svg-dev"),
-                                  QStringLiteral("libplist-dev"),
-                                  QStringLiteral("adwaita-icon-theme"),
-                                  QStringLiteral("fonts-inter"),
-                                  QStringLiteral("pkexec")};
+// What Harborlite is built with.
+const QStringList kBuild = {QStringLiteral("g++"),         QStringLiteral("cmake"),
+                            QStringLiteral("ninja-build"), QStringLiteral("qt6-base-dev"),
+                            QStringLiteral("qt6-svg-dev"), QStringLiteral("libplist-dev")};
+// What it shows and runs once built.
+const QStringList kRuntime = {QStringLiteral("adwaita-icon-theme"), QStringLiteral("fonts-inter"),
+                              QStringLiteral("pkexec"), QStringLiteral("sqlite3")};
 // What ./run takes its screenshot with where there is no display.
 const QStringList kHeadless = {QStringLiteral("xvfb"), QStringLiteral("x11-utils"), QStringLiteral("imagemagick")};
 // What only the tests and the benchmarks use.
@@ -75,24 +72,26 @@ protected:
 
 } // namespace
 
-// Each caller gets what it is about to use and nothing more: ./run what it
-// builds and runs (and its screenshot's tools without a display), ./test all
-// of that and what the tests and benchmarks use.
-TEST_F(BootstrapTest, InstallsWhatEachCallerUsesAndNothingElse)
+// Each purpose gets what it is about to use and nothing more: ./run asks for
+// what it builds with, then for what Harborlite shows and runs (and its
+// screenshot's tools without a display); ./test asks for all of that and what
+// the tests and benchmarks use.
+TEST_F(BootstrapTest, InstallsWhatEachPurposeUsesAndNothingElse)
 {
     struct Case {
-        QStringList arguments;
+        QStringList purposes;
         QList<QStringList> wanted;
         QList<QStringList> unwanted;
     };
     const Case cases[] = {
-        {{QStringLiteral("run")}, {kBuildAndRun}, {kHeadless, kTestsAlone}},
-        {{QStringLiteral("run"), QStringLiteral("headless")}, {kBuildAndRun, kHeadless}, {kTestsAlone}},
-        {{QStringLiteral("test")}, {kBuildAndRun, kHeadless, kTestsAlone}, {}},
+        {{QStringLiteral("build")}, {kBuild}, {kRuntime, kHeadless, kTestsAlone}},
+        {{QStringLiteral("runtime")}, {kRuntime}, {kBuild, kHeadless, kTestsAlone}},
+        {{QStringLiteral("runtime"), QStringLiteral("headless")}, {kRuntime, kHeadless}, {kBuild, kTestsAlone}},
+        {{QStringLiteral("test")}, {kBuild, kRuntime, kHeadless, kTestsAlone}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Finished finished = bootstrap(c.arguments, false);
+        SCOPED_TRACE(c.purposes.join(QLatin1Char(' ')).toStdString());
+        const Finished finished = bootstrap(c.purposes, false);
         EXPECT_EQ(finished.status, 0);
         for (const QStringList& packages : c.wanted) {
             for (const QString& package : packages) {
