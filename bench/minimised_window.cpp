@@ -6,7 +6,7 @@
 // Scan screen, no update check), under strace, which counts its readings (the
 // sampler asks for the home's free space with statfs once a sample). All the
 // copies start at once, and each is minimised at each of several delays
-// after its window first shows (0, 0.5 and 2 s), as a window manager
+// after its window first shows (0, 0.5, 1 and 2 s), as a window manager
 // minimises one: without a window manager, its WM_STATE made Iconic and the
 // window unmapped; under openbox, asked of openbox (WM_CHANGE_STATE), which
 // does the same. Each minimise is read back from the server before the
@@ -17,8 +17,9 @@
 // ended), resident memory and the readings taken; its X server's share
 // beside it; each copy's ratio to htop of the medians; the load average as
 // the rounds start and end. After the rounds, whether each window is still
-// minimised (Iconic and unmapped). A copy that samples or shows itself again
-// is a fault. scripts/bootstrap installs htop, strace and openbox.
+// minimised (Iconic and unmapped), and of one that is not, how long after its
+// minimise it was mapped again, or that the minimise never read back. A copy
+// that samples or shows itself again is a fault. scripts/bootstrap test installs htop, strace and openbox.
 //
 //   minimised_window [rounds=3] [seconds per round=20] [program...]
 //
@@ -63,7 +64,7 @@ constexpr int kSettleSeconds = 35;
 QTextStream out(stdout);
 
 // Each copy is minimised this long after its window first shows.
-constexpr double kDelays[] = {0, 0.5, 2};
+constexpr double kDelays[] = {0, 0.5, 1, 2};
 constexpr int kDefaultCopies = 8;
 // How long a minimise may take to read back.
 constexpr int kConfirmMilliseconds = 5000;
@@ -326,6 +327,12 @@ struct Copy {
     std::optional<xcb_window_t> window;
     QElapsedTimer shown;
     bool minimised = false;
+    // Whether the minimise read back from the server, and when the window
+    // was mapped again after it, in seconds: what tells a copy that brought
+    // its window back from one that was never minimised.
+    bool readBack = false;
+    QElapsedTimer sinceMinimise;
+    std::optional<double> mappedAgainAfter;
     std::vector<double> percent;
     std::vector<double> megabytes;
     std::vector<double> serverPercent;
@@ -371,7 +378,7 @@ std::optional<QString> startDisplay(Copy& copy)
         const QDeadlineTimer deadline(kWaitSeconds * 1000);
         while (!cardinal(copy.connection.get(), copy.root, check, XCB_ATOM_WINDOW)) {
             if (deadline.hasExpired() || copy.manager.waitForFinished(100)) {
-                return QStringLiteral("openbox did not start (scripts/bootstrap installs it)");
+                return QStringLiteral("openbox did not start (scripts/bootstrap test installs it)");
             }
         }
     }
@@ -390,7 +397,7 @@ std::optional<QString> startProgram(Copy& copy)
                        QStringLiteral("-e"), QStringLiteral("trace=statfs"), QStringLiteral("-e"),
                        QStringLiteral("signal=none"), QStringLiteral("-o"), copy.traceFile(), copy.program});
     if (!copy.tracer.waitForStarted()) {
-        return QStringLiteral("did not start under strace (scripts/bootstrap installs it)");
+        return QStringLiteral("did not start under strace (scripts/bootstrap test installs it)");
     }
     return std::nullopt;
 }
@@ -412,12 +419,20 @@ std::optional<QString> minimiseAtTheirDelays(std::vector<std::unique_ptr<Copy>>&
                 }
             }
             if (copy->window && !copy->minimised && copy->shown.elapsed() >= copy->delay * 1000) {
+                // The reports of the first mapping go, so that a mapping
+                // reported from now on is the window coming back.
+                while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                    std::free(event);
+                }
                 minimise(connection, copy->root, *copy->window, copy->managed);
+                copy->sinceMinimise.start();
                 // A window that comes back at once may never read as
                 // minimised here; the end of the rounds tells.
                 const QDeadlineTimer confirmed(kConfirmMilliseconds);
-                while (!isMinimised(connection, *copy->window) && !confirmed.hasExpired()) {
+                copy->readBack = isMinimised(connection, *copy->window);
+                while (!copy->readBack && !confirmed.hasExpired()) {
                     QThread::msleep(10);
+                    copy->readBack = isMinimised(connection, *copy->window);
                 }
                 copy->minimised = true;
             }
@@ -431,6 +446,41 @@ std::optional<QString> minimiseAtTheirDelays(std::vector<std::unique_ptr<Copy>>&
         }
         QThread::msleep(10);
     }
+}
+
+// Waits `seconds`, noting for every copy when its window is first mapped
+// again after its minimise.
+void waitNotingReturns(std::vector<std::unique_ptr<Copy>>& copies, int seconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < seconds * 1000) {
+        for (auto& copy : copies) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(copy->connection.get())) {
+                const Owned<xcb_generic_event_t> held(event, &std::free);
+                if ((event->response_type & ~0x80) == XCB_MAP_NOTIFY
+                    && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == *copy->window
+                    && !copy->mappedAgainAfter) {
+                    copy->mappedAgainAfter = double(copy->sinceMinimise.elapsed()) / 1000;
+                }
+            }
+        }
+        QThread::msleep(100);
+    }
+}
+
+// What became of a copy's window: still minimised, mapped again some time
+// after its minimise, or never minimised at all (the minimise never read back
+// and no mapping followed it).
+QString windowAtTheEnd(const Copy& copy)
+{
+    if (isMinimised(copy.connection.get(), *copy.window)) {
+        return QStringLiteral("minimised");
+    }
+    if (copy.mappedAgainAfter) {
+        return QStringLiteral("SHOWN AGAIN %1 s after the minimise").arg(*copy.mappedAgainAfter, 0, 'f', 1);
+    }
+    return copy.readBack ? QStringLiteral("SHOWN AGAIN, no mapping seen") : QStringLiteral("NEVER MINIMISED");
 }
 
 // Starts htop in a pseudo-terminal of its own, as in a terminal window, where
@@ -497,11 +547,11 @@ bool measure(const QStringList& programs, bool managed, int rounds, int seconds,
     QProcess terminal;
     const std::optional<qint64> htop = startHtop(terminal);
     if (!htop) {
-        out << "htop did not start (scripts/bootstrap installs it)\n";
+        out << "htop did not start (scripts/bootstrap test installs it)\n";
         end();
         return false;
     }
-    QThread::sleep(kSettleSeconds);
+    waitNotingReturns(copies, kSettleSeconds);
 
     std::vector<double> htopPercent;
     const double loadStart = bench::loadAverage();
@@ -517,7 +567,7 @@ bool measure(const QStringList& programs, bool managed, int rounds, int seconds,
         const std::map<QString, double> htopBefore = threadNanoseconds(*htop);
         QElapsedTimer elapsed;
         elapsed.start();
-        QThread::sleep(seconds);
+        waitNotingReturns(copies, seconds);
         const double wall = double(elapsed.nsecsElapsed());
         for (std::size_t i = 0; i < copies.size(); ++i) {
             Copy& copy = *copies[i];
@@ -546,8 +596,8 @@ bool measure(const QStringList& programs, bool managed, int rounds, int seconds,
     const double htopMedian = stats(htopPercent).median;
     int faults = 0;
     for (const auto& copy : copies) {
-        const bool stillMinimised = isMinimised(copy->connection.get(), *copy->window);
-        faults += stillMinimised && copy->readings == 0 ? 0 : 1;
+        const QString window = windowAtTheEnd(*copy);
+        faults += window == QStringLiteral("minimised") && copy->readings == 0 ? 0 : 1;
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                    .arg(QStringLiteral("harborlite %1, %2 s").arg(copy->number).arg(copy->delay), -26)
                    .arg(figures(copy->percent), -28)
@@ -555,7 +605,7 @@ bool measure(const QStringList& programs, bool managed, int rounds, int seconds,
                    .arg(stats(copy->megabytes).median, -13, 'f', 1)
                    .arg(stats(copy->serverPercent).median, -16, 'f', 4)
                    .arg(copy->readings, -9)
-                   .arg(stillMinimised ? QStringLiteral("minimised") : QStringLiteral("SHOWN AGAIN"));
+                   .arg(window);
     }
     out << faults << " of " << copies.size() << " copies sampled or showed themselves again\n";
     out.flush();
