@@ -1,5 +1,6 @@
 #include "platform/process/SingleInstance.h"
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/machine/UserId.h"
 
 #include <QDir>
@@ -7,6 +8,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -84,6 +89,24 @@ bool SingleInstance::claim()
     if (isListening()) {
         return true;
     }
+    // Between finding nobody answering and listening, another copy starting
+    // at the same moment could listen first; this copy's listen would then take
+    // a live copy's socket for a crashed one's and remove it, and both would
+    // run. The lock goes with this copy's descriptor, also when it dies.
+    // Without a runtime folder there is no socket, and no lock either.
+    FileDescriptor turn;
+    if (!socketPath_.isEmpty()) {
+        turn.reset(::open(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    }
+    if (turn.isOpen()) {
+        while (::flock(turn.get(), LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    return claimInTurn();
+}
+
+bool SingleInstance::claimInTurn()
+{
     if (askRunningCopy()) {
         return false;
     }

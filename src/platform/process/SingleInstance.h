@@ -11,9 +11,11 @@ namespace harborlite::platform {
 
 // Keeps Harborlite to one running copy per user. The first copy listens on a
 // local socket; a later copy finds it there, asks it to come to the front and
-// leaves. A socket left behind by a copy that crashed is taken over. Both ends
-// check that the other runs as the same user: a listener of another user is
-// not this user's copy, and another user's request is ignored.
+// leaves. A socket left behind by a copy that crashed is taken over. Copies
+// starting together take turns through a lock on "<socket>.lock", so that no two
+// both find nobody answering and both listen. Both ends check that the other
+// runs as the same user: a listener of another user is not this user's copy,
+// and another user's request is ignored.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ signals:
 
 private:
     static bool isPrivateFolder(const QString& path);
+    bool claimInTurn();
     bool askRunningCopy() const;
     void accept();
 

@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -49,6 +53,43 @@ private:
     QByteArray previous_;
 };
 
+// Whether a process waits for the flock on the file with this inode: the
+// kernel lists a waiter under the lock it waits for, marked "->".
+bool someoneWaitsForLock(ino_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray suffix = ':' + QByteArray::number(quint64(inode));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 6 && fields.at(1) == "->" && fields.at(2) == "FLOCK" && fields.at(6).endsWith(suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A socket bound to `path` and listened on, as a copy's server holds it;
+// closed with its owner, leaving the socket file in place.
+harborlite::platform::FileDescriptor listenAt(const QString& path)
+{
+    harborlite::platform::FileDescriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (!listening.isOpen() || std::size_t(name.size()) >= sizeof address.sun_path) {
+        return {};
+    }
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listening.get(), 1) != 0) {
+        return {};
+    }
+    return listening;
+}
+
 mode_t modeOf(const QString& path)
 {
     struct stat status { };
@@ -77,6 +118,46 @@ TEST(SingleInstance, ASecondCopyRaisesTheFirstAndLeaves)
     SingleInstance third(socket);
     EXPECT_FALSE(third.claim());
     harborlite::test::waitFor([&] { return raised == 2; });
+}
+
+// Two copies starting at the same moment: the first has found nobody
+// answering and is about to listen when the second starts. The second waits
+// for the first to listen and then asks it, rather than also finding nobody,
+// listening, and having its socket taken by the first as a crashed copy's.
+TEST(SingleInstance, ACopyStartingWhileAnotherClaimsWaitsAndThenAsksIt)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString socket = runtime.filePath(QStringLiteral("harborlite-1000.socket"));
+
+    // The first copy, between asking and listening: it holds the turn.
+    const harborlite::platform::FileDescriptor turn(
+        ::open(QFile::encodeName(socket + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(turn.isOpen());
+    ASSERT_EQ(::flock(turn.get(), LOCK_EX), 0);
+    struct stat lock { };
+    ASSERT_EQ(::fstat(turn.get(), &lock), 0);
+
+    std::atomic<bool> ended = false;
+    std::atomic<bool> claimed = false;
+    std::thread second([&] {
+        SingleInstance copy(socket);
+        claimed = copy.claim();
+        ended = true;
+        harborlite::test::wakeWaiters();
+    });
+    harborlite::test::waitFor([&] { return ended || someoneWaitsForLock(lock.st_ino); });
+
+    const harborlite::platform::FileDescriptor first = listenAt(socket);
+    ::flock(turn.get(), LOCK_UN);
+    second.join();
+    ASSERT_FALSE(claimed) << "the second copy runs beside the first";
+    ASSERT_TRUE(first.isOpen());
+    // Its request is there for the first to take.
+    const harborlite::platform::FileDescriptor asked(::accept4(first.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_TRUE(asked.isOpen());
+    char request[16] = {};
+    EXPECT_EQ(QByteArray(request, int(::recv(asked.get(), request, sizeof request, 0))), QByteArray("raise\n"));
 }
 
 TEST(SingleInstance, TakesOverASocketLeftByACrashedCopy)
@@ -114,14 +195,7 @@ TEST(SingleInstance, ACopyStartedWhileTheFirstEndsOrAfterItWasKilledRunsAsTheOnl
     {
         // What a copy ended by SIGKILL leaves: its socket, bound and listened
         // on, with no process behind it.
-        const harborlite::platform::FileDescriptor killed(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socket);
-        ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
-        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-        ASSERT_EQ(::bind(killed.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(killed.get(), 1), 0);
+        ASSERT_TRUE(listenAt(socket).isOpen());
     }
     ASSERT_TRUE(QFileInfo::exists(socket));
     SingleInstance next(socket);
