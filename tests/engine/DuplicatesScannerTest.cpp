@@ -4,6 +4,7 @@
 #include "shared/FileSystem.h"
 #include "support/FixtureTree.h"
 #include "support/OrdinaryUser.h"
+#include "support/PatternedBytes.h"
 #include "support/Progress.h"
 #include "support/QtPrinters.h"
 
@@ -23,18 +24,6 @@ using harborlite::test::FixtureTree;
 using harborlite::test::ProgressRecorder;
 
 namespace {
-
-// Bytes that differ from one seed to the next and along the file.
-QByteArray content(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 2166136261u ^ quint32(seed);
-    for (qint64 i = 0; i < size; ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
-}
 
 const QDateTime kNow(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
 
@@ -86,7 +75,7 @@ protected:
 
 TEST_F(DuplicatesScannerTest, TwoCopiesKeepTheOlderAndReportTheNewer)
 {
-    const QByteArray bytes = content(40000, 1);
+    const QByteArray bytes = test::patternedBytes(40000, 1);
     file("Documents/Report.pdf", bytes, 3);
     const QString older = file("Downloads/Report.pdf", bytes, 30);
     file("Downloads/smaller.pdf", bytes.left(39999), 3);
@@ -123,11 +112,11 @@ TEST_F(DuplicatesScannerTest, TwoCopiesKeepTheOlderAndReportTheNewer)
 
 TEST_F(DuplicatesScannerTest, ThreeCopiesGiveTwoItemsAndGroupsComeLargestFirst)
 {
-    const QByteArray small = content(20000, 2);
+    const QByteArray small = test::patternedBytes(20000, 2);
     file("Downloads/small.bin", small, 40);
     file("Documents/small.bin", small, 20);
     file("Music/small.bin", small, 30);
-    const QByteArray large = content(300000, 3);
+    const QByteArray large = test::patternedBytes(300000, 3);
     file("Pictures/large.bin", large, 5);
     file("Movies/large.bin", large, 50);
 
@@ -149,7 +138,7 @@ TEST_F(DuplicatesScannerTest, ThreeCopiesGiveTwoItemsAndGroupsComeLargestFirst)
 
 TEST_F(DuplicatesScannerTest, SameHeadAndTailWithDifferentMiddlesAreNotCopies)
 {
-    const QByteArray bytes = content(100000, 4);
+    const QByteArray bytes = test::patternedBytes(100000, 4);
     QByteArray changed = bytes;
     changed[50000] = char(changed[50000] ^ 0x5a);
     file("Downloads/a.bin", bytes);
@@ -168,7 +157,7 @@ TEST_F(DuplicatesScannerTest, SameHeadAndTailWithDifferentMiddlesAreNotCopies)
 
 TEST_F(DuplicatesScannerTest, EqualDatesKeepTheCopyFoundFirst)
 {
-    const QByteArray bytes = content(5000, 5);
+    const QByteArray bytes = test::patternedBytes(5000, 5);
     file("Documents/x.bin", bytes, 7);
     file("Downloads/x.bin", bytes, 7);
 
@@ -182,7 +171,7 @@ TEST_F(DuplicatesScannerTest, EqualDatesKeepTheCopyFoundFirst)
 
 TEST_F(DuplicatesScannerTest, PrunedHiddenPackagedAndLinkedFilesAreNeverSeen)
 {
-    const QByteArray bytes = content(5000, 6);
+    const QByteArray bytes = test::patternedBytes(5000, 6);
     const QString original = file("Downloads/original.bin", bytes);
     for (const char* place : {"Documents/app/node_modules/x.bin", "Documents/repo/.git/x.bin",
                               "Documents/DerivedData/x.bin", "Documents/.hidden/x.bin", "Documents/.x.bin",
@@ -197,12 +186,12 @@ TEST_F(DuplicatesScannerTest, PrunedHiddenPackagedAndLinkedFilesAreNeverSeen)
 
 TEST_F(DuplicatesScannerTest, AFileTheGuardRefusesIsNeitherKeptNorReported)
 {
-    const QByteArray bytes = content(5000, 7);
+    const QByteArray bytes = test::patternedBytes(5000, 7);
     file("Library/Messages/oldest.bin", bytes, 90);
     file("Downloads/a.bin", bytes, 20);
     file("Downloads/b.bin", bytes, 10);
-    file("Documents/lonely.bin", content(6000, 8));
-    file("Library/Messages/lonely.bin", content(6000, 8));
+    file("Documents/lonely.bin", test::patternedBytes(6000, 8));
+    file("Library/Messages/lonely.bin", test::patternedBytes(6000, 8));
 
     ProgressRecorder recorder;
     const CategoryResult result = scan(
@@ -219,7 +208,7 @@ TEST_F(DuplicatesScannerTest, AFileTheGuardRefusesIsNeitherKeptNorReported)
 
 TEST_F(DuplicatesScannerTest, TwoNamesOfOneFileAreOneFile)
 {
-    const QByteArray bytes = content(5000, 9);
+    const QByteArray bytes = test::patternedBytes(5000, 9);
     const QString first = file("Downloads/first.bin", bytes, 20);
     const QString second = tree.path("home/Documents/second.bin");
     tree.folder("home/Documents");
@@ -237,7 +226,7 @@ TEST_F(DuplicatesScannerTest, TwoNamesOfOneFileAreOneFile)
 
 TEST_F(DuplicatesScannerTest, AFolderReachedTwiceCountsOnce)
 {
-    const QByteArray bytes = content(5000, 10);
+    const QByteArray bytes = test::patternedBytes(5000, 10);
     file("Downloads/sub/a.bin", bytes, 20);
     file("Downloads/sub/b.bin", bytes, 10);
     // A folder linked into itself, and the same folder given again as a root.
@@ -255,7 +244,7 @@ TEST_F(DuplicatesScannerTest, AFolderReachedTwiceCountsOnce)
 
 TEST_F(DuplicatesScannerTest, FilesThatVanishShrinkOrGrowMidScanAreNeverCopies)
 {
-    const QByteArray bytes = content(70000, 11);
+    const QByteArray bytes = test::patternedBytes(70000, 11);
     file("Downloads/keep.bin", bytes, 50);
     file("Downloads/copy.bin", bytes, 40);
     const QString vanishing = file("Downloads/vanishing.bin", bytes, 30);
@@ -287,7 +276,7 @@ TEST_F(DuplicatesScannerTest, FilesThatVanishShrinkOrGrowMidScanAreNeverCopies)
 TEST_F(DuplicatesScannerTest, AnUnreadableFileDropsOut)
 {
     test::asOrdinaryUser([&] {
-        const QByteArray bytes = content(5000, 12);
+        const QByteArray bytes = test::patternedBytes(5000, 12);
         file("Downloads/a.bin", bytes, 20);
         file("Downloads/b.bin", bytes, 10);
         const QString locked = file("Downloads/c.bin", bytes, 30);
@@ -334,7 +323,7 @@ TEST_F(DuplicatesScannerTest, ManyFilesInOneFolder)
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const QByteArray bytes = content(5000, 13);
+    const QByteArray bytes = test::patternedBytes(5000, 13);
     file("Downloads/crowd/z-a.bin", bytes, 20);
     file("Downloads/crowd/z-b.bin", bytes, 10);
 
@@ -348,12 +337,12 @@ TEST_F(DuplicatesScannerTest, ManyFilesInOneFolder)
 TEST_F(DuplicatesScannerTest, ProgressCountsDownThroughEachPass)
 {
     for (int size : {3000, 4000, 5000}) {
-        const QByteArray bytes = content(size, size);
+        const QByteArray bytes = test::patternedBytes(size, size);
         file(QString("Downloads/%1-a.bin").arg(size), bytes, 20);
         file(QString("Documents/%1-b.bin").arg(size), bytes, 10);
     }
     // Same size, different signature: compared, never verified.
-    file("Documents/3000-c.bin", content(3000, 1));
+    file("Documents/3000-c.bin", test::patternedBytes(3000, 1));
 
     ProgressRecorder recorder;
     const CategoryResult result = scan(1000, recorder);
@@ -398,7 +387,7 @@ TEST_F(DuplicatesScannerTest, NothingToSearchGivesOnlyTheFinalReport)
 
 TEST_F(DuplicatesScannerTest, CancellingDuringIndexingGivesNoGroups)
 {
-    const QByteArray bytes = content(5000, 14);
+    const QByteArray bytes = test::patternedBytes(5000, 14);
     file("Downloads/a.bin", bytes, 20);
     file("Downloads/b.bin", bytes, 10);
     file("Downloads/c.bin", bytes, 5);
@@ -417,7 +406,7 @@ TEST_F(DuplicatesScannerTest, CancellingWhileVerifyingKeepsTheSetsAlreadyHashed)
 {
     // Small files are hashed whole by their signatures, before any cancellation.
     for (int size : {3000, 4000}) {
-        const QByteArray bytes = content(size, size);
+        const QByteArray bytes = test::patternedBytes(size, size);
         file(QString("Downloads/%1-a.bin").arg(size), bytes, 20);
         file(QString("Downloads/%1-b.bin").arg(size), bytes, 10);
     }
@@ -441,8 +430,8 @@ TEST_F(DuplicatesScannerTest, CopiesInTheUsersOwnFoldersAreFoundByTheirLocalName
 {
     tree.file("home/.config/user-dirs.dirs",
               QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n"));
-    const QByteArray photo = content(40000, 7);
-    const QByteArray clip = content(50000, 8);
+    const QByteArray photo = test::patternedBytes(40000, 7);
+    const QByteArray clip = test::patternedBytes(50000, 8);
     file("Downloads/IMG_0001.jpg", photo, 30);
     file("Bilder/Sommer/IMG_0001.jpg", photo, 3);
     // ~/Videos is not walked: the desktop keeps the videos in ~/Filme.
@@ -465,7 +454,7 @@ TEST_F(DuplicatesScannerTest, CopiesInTheUsersOwnFoldersAreFoundByTheirLocalName
 // However deep a copy lies, the index walk reaches it.
 TEST_F(DuplicatesScannerTest, FindsACopyHundredsOfLevelsDown)
 {
-    const QByteArray bytes = content(30000, 21);
+    const QByteArray bytes = test::patternedBytes(30000, 21);
     file("Downloads/original.bin", bytes, 40);
     QString bottom = "Documents/deep";
     tree.deepChain("home/" + bottom, 400);

@@ -9,6 +9,7 @@
 #include "support/CleanupReasons.h"
 #include "support/FixtureHome.h"
 #include "support/FixtureTree.h"
+#include "support/PatternedBytes.h"
 #include "support/QtPrinters.h"
 #include "support/TreeSnapshot.h"
 
@@ -36,18 +37,6 @@ namespace {
 constexpr qint64 MiB = 1 << 20;
 const QDateTime kNow(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC);
 
-// Bytes that differ along the file and from one seed to the next.
-QByteArray pattern(qint64 size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = 2166136261u ^ seed;
-    for (qint64 i = 0; i < size; ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
-}
-
 // A home holding what three scanners offer: two copies of one report
 // (Duplicates lists the newer), a download left unused for a year (Large &
 // Old Files) and a program's log in the user's cache (User Cache Files).
@@ -61,14 +50,14 @@ struct ChoiceWorld {
 
     ChoiceWorld()
     {
-        const QByteArray report = pattern(300'000, 1);
+        const QByteArray report = test::patternedBytes(300'000, 1);
         tree.file("home/Documents/report.pdf", report);
         tree.setTimes("home/Documents/report.pdf", kNow.addDays(-30));
         tree.file("home/Documents/report copy.pdf", report);
         tree.setTimes("home/Documents/report copy.pdf", kNow.addDays(-10));
-        tree.file("home/Downloads/big.iso", pattern(2 * MiB, 2));
+        tree.file("home/Downloads/big.iso", test::patternedBytes(2 * MiB, 2));
         tree.setTimes("home/Downloads/big.iso", kNow.addDays(-400), kNow.addDays(-400));
-        tree.file("home/.cache/app.log", pattern(5000, 3));
+        tree.file("home/.cache/app.log", test::patternedBytes(5000, 3));
     }
 
     // Every item the three scanners offer now, by location, planned as a
@@ -146,13 +135,16 @@ TEST(RemoverChoiceTest, AFileChosenForWhatItHoldsIsRemovedOnlyWhileItIsThatFile)
     const QList<Row> rows = {
         {"a copy as it was compared", Item::copy, {}, everyMode},
         {"a large file as it was listed", Item::download, {}, everyMode},
-        {"a copy saved anew", Item::copy, [](const QString& p) { saveAnew(p, pattern(300'000, 9)); }, {}},
-        {"a large file saved anew", Item::download, [](const QString& p) { saveAnew(p, pattern(MiB, 9)); }, {}},
+        {"a copy saved anew", Item::copy, [](const QString& p) { saveAnew(p, test::patternedBytes(300'000, 9)); }, {}},
+        {"a large file saved anew",
+         Item::download,
+         [](const QString& p) { saveAnew(p, test::patternedBytes(MiB, 9)); },
+         {}},
         {"a copy grown where it is", Item::copy, growInPlace, {}},
         {"a copy dated again where it is", Item::copy, dateAgain, {}},
         {"a log its program saved anew",
          Item::log,
-         [](const QString& p) { saveAnew(p, pattern(6000, 9)); },
+         [](const QString& p) { saveAnew(p, test::patternedBytes(6000, 9)); },
          {Mode::trash, Mode::permanent}},
     };
     for (const Row& row : rows) {
@@ -198,11 +190,11 @@ TEST(RemoverChoiceTest, AFileSavedIntoAFolderWhileItIsShreddedStaysWhole)
     FixtureTree tree;
     test::FixtureHome home{tree};
     const QString folder = tree.folder("home/Documents/drafts");
-    const QString draft = tree.file("home/Documents/drafts/draft.odt", pattern(3 * MiB, 4));
-    tree.file("home/Documents/drafts/notes.txt", pattern(5000, 5));
+    const QString draft = tree.file("home/Documents/drafts/draft.odt", test::patternedBytes(3 * MiB, 4));
+    tree.file("home/Documents/drafts/notes.txt", test::patternedBytes(5000, 5));
     struct stat planned { };
     ASSERT_EQ(::lstat(QFile::encodeName(draft).constData(), &planned), 0);
-    const QByteArray saved = pattern(400'000, 6);
+    const QByteArray saved = test::patternedBytes(400'000, 6);
     int saves = 0;
     const platform::FileWriter real = platform::realFileWriter();
     // The save comes while the first chunk of the draft that was there is written.
