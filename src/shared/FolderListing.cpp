@@ -1,6 +1,7 @@
 #include "shared/FolderListing.h"
 
 #include "platform/ErrorDescription.h"
+#include "platform/files/DescriptorPath.h"
 #include "platform/files/MountRoot.h"
 #include "shared/MountFence.h"
 #include "shared/SharedLog.h"
@@ -25,10 +26,7 @@ QByteArray whereIs(int fd)
     if (fd == AT_FDCWD) {
         return {};
     }
-    char buffer[4096];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
-    return length > 0 ? QByteArray(buffer, qsizetype(length)) : QByteArray("?");
+    return platform::descriptorPath(fd).value_or(QByteArrayLiteral("?"));
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 #include "shared/MountFence.h"
 
 #include "platform/PathText.h"
+#include "platform/files/DescriptorPath.h"
 #include "platform/machine/MountTable.h"
 #include "shared/SharedLog.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <climits>
-#include <unistd.h>
 
 namespace harborlite::FS {
 
@@ -27,16 +26,12 @@ bool MountFence::keepsOut(int folderFd, std::string_view name)
     if (std::none_of(points_.begin(), points_.end(), endsWithName)) {
         return false;
     }
-    // The folder's path as the kernel keeps it for the descriptor: read
-    // without a look at the file system, its links already resolved, as the
-    // mount table names its mount points.
-    char folder[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(folderFd);
-    const ssize_t length = ::readlink(link.c_str(), folder, sizeof folder);
-    if (length <= 0 || length >= ssize_t(sizeof folder)) {
+    // The folder's path as the kernel keeps it, as the mount table names it.
+    const std::optional<QByteArray> folder = platform::descriptorPath(folderFd);
+    if (!folder) {
         return false;
     }
-    std::string entry(folder, std::size_t(length));
+    std::string entry = folder->toStdString();
     if (entry.back() != '/') {
         entry += '/';
     }

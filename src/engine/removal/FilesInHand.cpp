@@ -1,25 +1,12 @@
 #include "engine/removal/FilesInHand.h"
 
+#include "platform/files/DescriptorPath.h"
+
 #include <QFile>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace harborlite {
-
-namespace {
-
-// Where the file open at `fd` is now: the kernel's own name of it, which
-// reads nothing of the file system.
-QString whereIs(int fd)
-{
-    char buffer[4096];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
-    return length > 0 ? QFile::decodeName(QByteArray(buffer, qsizetype(length))) : QString();
-}
-
-} // namespace
 
 FilesInHand::Hold::Hold(FilesInHand* hand, int fd, const struct stat& before, qint64 total)
     : hand_(hand)
@@ -82,7 +69,7 @@ std::vector<FilesInHand::Cut> FilesInHand::cut()
         }
     }
     for (Cut& file : held) {
-        file.path = whereIs(file.file.get());
+        file.path = QFile::decodeName(platform::descriptorPath(file.file.get()).value_or(QByteArray()));
     }
     return held;
 }

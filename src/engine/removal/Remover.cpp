@@ -531,14 +531,15 @@ bool shownWhereItIs(const PlannedLocation& planned)
 // it, the one it saw, at the length and modification time it read.
 bool sameEntry(const PlannedLocation& planned, const struct stat& st)
 {
-    if (planned.identity != platform::identityOf(st)) {
+    const platform::FileIdentity now = platform::identityOf(st);
+    if (planned.identity != now) {
         return false;
     }
     if (!planned.seen) {
         return true;
     }
     const PlannedLocation::Seen& seen = *planned.seen;
-    return seen.identity == platform::identityOf(st) && (!seen.size || *seen.size == qint64(st.st_size))
+    return seen.identity == now && (!seen.size || *seen.size == qint64(st.st_size))
         && (!seen.modifiedNs || *seen.modifiedNs == qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
 }
 

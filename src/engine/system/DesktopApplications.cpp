@@ -6,6 +6,7 @@
 #include "platform/machine/KernelRoots.h"
 #include "platform/machine/UserId.h"
 #include "platform/machine/XdgDataHome.h"
+#include "platform/readings/ProcessExecutable.h"
 #include "platform/readings/ProcessStat.h"
 #include "shared/FileSystem.h"
 
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,24 +55,6 @@ QString resolved(const QString& program, const QStringList& searchPath)
         return {};
     }
     return candidate.isEmpty() ? QString() : QFileInfo(candidate).canonicalFilePath();
-}
-
-// The executable the process runs, as the kernel names it.
-QString executableOf(const QString& processFolder)
-{
-    char target[4096];
-    const ssize_t length =
-        ::readlink(platform::pathBytes(processFolder + QStringLiteral("/exe")).constData(), target, sizeof target);
-    if (length <= 0 || std::size_t(length) >= sizeof target) {
-        return {};
-    }
-    std::string_view path(target, std::size_t(length));
-    // A program replaced on disk while it runs.
-    constexpr std::string_view deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.substr(path.size() - deleted.size()) == deleted) {
-        path.remove_suffix(deleted.size());
-    }
-    return platform::pathText(path);
 }
 
 // The application id of a process inside a Flatpak sandbox, which finds its
@@ -268,7 +250,8 @@ QList<ProcessService::Application> DesktopApplications::running(QList<qint32> pi
         }
         ++programsLookedAt_;
         const QString folder = procRoot + QLatin1Char('/') + QString::number(pid);
-        const QString executable = executableOf(folder);
+        // A program replaced on disk while it runs is still the application's.
+        const QString executable = platform::processExecutable(folder).path;
         auto program = byProgram_.constFind(executable);
         if (program == byProgram_.constEnd() && !executable.isEmpty()) {
             program = byProgram_.constFind(QFileInfo(executable).canonicalFilePath());

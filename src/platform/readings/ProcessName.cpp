@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/readings/ProcessExecutable.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,15 +19,6 @@ std::string_view fileName(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The kernel marks a program replaced or removed since it started.
-std::string_view withoutDeletedMark(std::string_view path)
-{
-    constexpr std::string_view mark = " (deleted)";
-    return path.size() > mark.size() && path.substr(path.size() - mark.size()) == mark
-        ? path.substr(0, path.size() - mark.size())
-        : path;
 }
 
 bool continues(std::string_view candidate, std::string_view command)

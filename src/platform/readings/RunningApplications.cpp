@@ -2,15 +2,13 @@
 
 #include "platform/PathText.h"
 #include "platform/files/PlannedLocation.h"
+#include "platform/readings/ProcessExecutable.h"
 #include "platform/readings/ProcessStat.h"
 
 #include <QDir>
 
-#include <array>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,24 +41,22 @@ QList<pid_t> otherProcesses()
     return pids;
 }
 
-// Where the process's executable is, as the kernel names it: the link is read,
-// never followed, since following it would look at the executable's file
-// system, which may be a network volume whose server went away. A file
-// removed or replaced since the start reads "<path> (deleted)".
-QString executableOf(pid_t pid)
+ProcessExecutable executableOf(pid_t pid)
 {
-    std::array<char, PATH_MAX> target{};
-    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
-    const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
-    if (length <= 0 || std::size_t(length) >= target.size()) {
-        return {};
-    }
-    return pathText(std::string_view(target.data(), std::size_t(length)));
+    return processExecutable(QStringLiteral("/proc/") + QString::number(pid));
+}
+
+// Whether the process runs the file at `real` itself, not one removed or
+// replaced there since it started.
+bool runsFrom(pid_t pid, const QString& real)
+{
+    const ProcessExecutable executable = executableOf(pid);
+    return !executable.replaced && executable.path == real;
 }
 
 bool runsInside(pid_t pid, const QString& folder)
 {
-    const QString executable = executableOf(pid);
+    const QString executable = executableOf(pid).path;
     return !executable.isEmpty() && isBelow(executable, folder);
 }
 
@@ -80,7 +76,7 @@ QList<RunningInstance> processesOf(const QString& bundlePath, const std::optiona
     // The file's real path, as the kernel names an executable.
     const QString real = S_ISREG(st.st_mode) ? realPath(bundle).value_or(bundle) : QString();
     for (const pid_t pid : otherProcesses()) {
-        if (!(S_ISREG(st.st_mode) ? executableOf(pid) == real : runsInside(pid, bundle))) {
+        if (!(S_ISREG(st.st_mode) ? runsFrom(pid, real) : runsInside(pid, bundle))) {
             continue;
         }
         if (const quint64 start = startTimeOf(pid); start != 0) {

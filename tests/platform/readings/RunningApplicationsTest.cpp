@@ -131,7 +131,7 @@ TEST(RunningApplications, AnAppImageIsMatchedByItsFileNeverByWhatNowBearsItsName
     bystander.start(bystanderProgram, {QStringLiteral("30")});
     ASSERT_TRUE(bystander.waitForStarted());
 
-    enum class Swap { none, linkToBystander, hardLinkToBystander, otherFileOfTheSameName };
+    enum class Swap { none, linkToBystander, hardLinkToBystander, otherFileOfTheSameName, savedOverIt };
     struct Case {
         const char* name;
         Swap swap;
@@ -141,6 +141,7 @@ TEST(RunningApplications, AnAppImageIsMatchedByItsFileNeverByWhatNowBearsItsName
         {"a link to another running program", Swap::linkToBystander},
         {"a hard link to another running program", Swap::hardLinkToBystander},
         {"a different file of the same name", Swap::otherFileOfTheSameName},
+        {"a new version saved over it", Swap::savedOverIt},
     };
     const platform::RunningApplications apps = platform::runningApplications();
     for (const Case& c : cases) {
@@ -153,7 +154,7 @@ TEST(RunningApplications, AnAppImageIsMatchedByItsFileNeverByWhatNowBearsItsName
         running.start(appImage, {QStringLiteral("30")});
         ASSERT_TRUE(running.waitForStarted());
 
-        if (c.swap != Swap::none) {
+        if (c.swap != Swap::none && c.swap != Swap::savedOverIt) {
             ASSERT_TRUE(QFile::rename(appImage, appImage + ".aside"));
         }
         switch (c.swap) {
@@ -169,6 +170,12 @@ TEST(RunningApplications, AnAppImageIsMatchedByItsFileNeverByWhatNowBearsItsName
         case Swap::otherFileOfTheSameName:
             ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), appImage));
             break;
+        case Swap::savedOverIt:
+            // The running program's file is gone, its name the new one's.
+            ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), appImage + ".new"));
+            ASSERT_EQ(
+                ::rename(QFile::encodeName(appImage + ".new").constData(), QFile::encodeName(appImage).constData()), 0);
+            break;
         }
 
         const QList<platform::RunningInstance> found = apps.instances(appImage, appImage, planned);
@@ -183,8 +190,10 @@ TEST(RunningApplications, AnAppImageIsMatchedByItsFileNeverByWhatNowBearsItsName
         } else {
             EXPECT_TRUE(found.isEmpty());
             EXPECT_EQ(running.state(), QProcess::Running);
-            // Without the plan's identity a link is still never followed.
-            if (c.swap == Swap::linkToBystander) {
+            // Without the plan's identity a link is still never followed, and
+            // the program of a file replaced since it started does not run
+            // the one now under its name.
+            if (c.swap == Swap::linkToBystander || c.swap == Swap::savedOverIt) {
                 EXPECT_TRUE(apps.instances(appImage, appImage, std::nullopt).isEmpty());
             }
         }
